@@ -1,0 +1,175 @@
+#include "host/InputField.h"
+
+#include <algorithm>
+
+#include "host/Input.h"
+#include "host/Keyboard.h"
+#include "host/Utf8.h"
+#include "host/ViewObject.h"
+
+namespace host {
+
+void InputField::SetText(const std::string& value) {
+    std::string old = text_;
+    SetTextWithoutNotify(value);
+    if (text_ != old) onValueChanged.Raise(text_);
+}
+
+void InputField::SetTextWithoutNotify(const std::string& value) {
+    auto cps = utf8::Decode(value);
+    if (characterLimit > 0 && static_cast<int>(cps.size()) > characterLimit)
+        cps.resize(characterLimit);
+    text_ = utf8::Encode(cps);
+    caret_ = static_cast<int>(cps.size());
+    RefreshDisplay();
+}
+
+bool InputField::Accepts(char32_t c, size_t position) const {
+    if (c < 0x20 && c != '\n') return false;
+    if (c == '\n' && lineType != LineType::MultiLineNewline) return false;
+    switch (contentType) {
+        case ContentType::IntegerNumber:
+            return (c >= '0' && c <= '9') || (c == '-' && position == 0);
+        case ContentType::DecimalNumber:
+            return (c >= '0' && c <= '9') || c == '.' || (c == '-' && position == 0);
+        case ContentType::Pin: return c >= '0' && c <= '9';
+        case ContentType::Alphanumeric:
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        default: return true;
+    }
+}
+
+void InputField::ActivateInputField() {
+    if (focused_ || readOnly || !IsInteractable()) return;
+    focused_ = true;
+    caret_ = static_cast<int>(utf8::Length(text_));
+    if (TouchScreenKeyboard::isSupported())
+        keyboard_ = TouchScreenKeyboard::Open(text_, contentType == ContentType::Password);
+    RefreshDisplay();
+}
+
+void InputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    if (!composition_.empty()) {
+        // An unfinished composition is dropped, as input methods do when focus leaves.
+        composition_.clear();
+    }
+    if (keyboard_ && keyboard_->active()) keyboard_->Close();
+    keyboard_.reset();
+    RefreshDisplay();
+    onEndEdit.Raise(text_);
+}
+
+void InputField::InsertText(const std::string& s) {
+    if (!focused_ || readOnly) return;
+    auto cps = utf8::Decode(text_);
+    bool changed = false;
+    for (char32_t c : utf8::Decode(s)) {
+        if (characterLimit > 0 && static_cast<int>(cps.size()) >= characterLimit) break;
+        if (!Accepts(c, static_cast<size_t>(caret_))) continue;
+        cps.insert(cps.begin() + caret_, c);
+        ++caret_;
+        changed = true;
+    }
+    composition_.clear();
+    if (!changed) {
+        RefreshDisplay();
+        return;
+    }
+    text_ = utf8::Encode(cps);
+    RefreshDisplay();
+    onValueChanged.Raise(text_);
+}
+
+void InputField::Backspace() {
+    if (!focused_ || readOnly || caret_ <= 0) return;
+    auto cps = utf8::Decode(text_);
+    cps.erase(cps.begin() + (caret_ - 1));
+    --caret_;
+    text_ = utf8::Encode(cps);
+    RefreshDisplay();
+    onValueChanged.Raise(text_);
+}
+
+void InputField::DeleteForward() {
+    if (!focused_ || readOnly) return;
+    auto cps = utf8::Decode(text_);
+    if (caret_ >= static_cast<int>(cps.size())) return;
+    cps.erase(cps.begin() + caret_);
+    text_ = utf8::Encode(cps);
+    RefreshDisplay();
+    onValueChanged.Raise(text_);
+}
+
+void InputField::MoveCaret(int delta) {
+    int len = static_cast<int>(utf8::Length(text_));
+    caret_ = std::clamp(caret_ + delta, 0, len);
+}
+
+void InputField::SetComposition(const std::string& s) {
+    if (!focused_) return;
+    composition_ = s;
+    RefreshDisplay();
+}
+
+std::string InputField::DisplayText() const {
+    std::string shown;
+    if (contentType == ContentType::Password || contentType == ContentType::Pin) {
+        shown.assign(utf8::Length(text_), asteriskChar);
+    } else {
+        shown = text_;
+    }
+    if (!composition_.empty()) {
+        auto cps = utf8::Decode(shown);
+        auto comp = utf8::Decode(composition_);
+        int at = std::clamp(caret_, 0, static_cast<int>(cps.size()));
+        cps.insert(cps.begin() + at, comp.begin(), comp.end());
+        shown = utf8::Encode(cps);
+    }
+    return shown;
+}
+
+void InputField::RefreshDisplay() {
+    if (Text* t = textComponent.Get()) t->text = DisplayText();
+    if (Graphic* p = placeholder.Get()) {
+        if (p->viewObject()) p->viewObject()->SetActive(text_.empty() && composition_.empty());
+    }
+}
+
+void InputField::Start() {
+    if (!initialText.empty() && text_.empty()) SetTextWithoutNotify(initialText);
+    RefreshDisplay();
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (!Input::inputString().empty()) InsertText(Input::inputString());
+    if (Input::GetKeyDown(Key::Backspace)) Backspace();
+    if (Input::GetKeyDown(Key::Delete)) DeleteForward();
+    if (Input::GetKeyDown(Key::Left)) MoveCaret(-1);
+    if (Input::GetKeyDown(Key::Right)) MoveCaret(1);
+    if (Input::compositionString() != composition_) SetComposition(Input::compositionString());
+    if (keyboard_ && keyboard_->status() != TouchScreenKeyboard::Status::Visible) {
+        DeactivateInputField();
+        return;
+    }
+    if (Input::GetKeyDown(Key::Enter) && lineType != LineType::MultiLineNewline) {
+        TouchScreenKeyboard::ReportDone();
+        DeactivateInputField();
+    }
+}
+
+void InputField::OnDisable() {
+    DeactivateInputField();
+    Selectable::OnDisable();
+}
+
+void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+
+void InputField::OnDeselect() {
+    Selectable::OnDeselect();
+    DeactivateInputField();
+}
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+// Selectable: the interactive widget base with its four state tints; Button: click handlers.
+#include "host/Component.h"
+#include "host/Event.h"
+#include "host/EventData.h"
+#include "host/Graphics.h"
+#include "host/Object.h"
+
+namespace host {
+
+struct ColorBlock {
+    Color normalColor = Color::White();
+    Color highlightedColor = Color(0.96f, 0.96f, 0.96f, 1);
+    Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
+    Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
+    float colorMultiplier = 1;
+};
+
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
+public:
+    enum class State { Normal, Highlighted, Pressed, Disabled };
+    enum class Transition { None, ColorTint };
+
+    bool interactable = true;
+    Transition transition = Transition::ColorTint;
+    ColorBlock colors;
+    Ref<Graphic> targetGraphic;  // defaults to the Graphic on the same object
+
+    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    void SetInteractable(bool value);
+    State currentState() const;
+    // The tint of the current state (colour times multiplier).
+    Color CurrentTint() const;
+    bool isPointerInside() const { return pointerInside_; }
+    bool isPointerDown() const { return pointerDown_; }
+    bool hasSelection() const { return selected_; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
+    void OnSelect() override;
+    void OnDeselect() override;
+
+protected:
+    void ApplyTint();
+
+private:
+    bool pointerInside_ = false;
+    bool pointerDown_ = false;
+    bool selected_ = false;
+};
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    Event<> onClick;
+    void OnPointerClick(PointerEventData& e) override;
+    // Clicks the button as a user would (nothing happens when it is not interactable).
+    void Press();
+};
+
+}  // namespace host
