@@ -1,0 +1,94 @@
+#include "gfx/GlyphAtlas.h"
+
+#include <cmath>
+
+#include "gfx/GL.h"
+
+namespace gfx {
+
+using namespace gl;
+
+namespace {
+constexpr int kPadding = 1;  // empty texels around each glyph so linear filtering stays clean
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    Clear();
+}
+
+void GlyphAtlas::Clear() {
+    for (auto& p : pages_) DeleteTexture(p.texture);
+    pages_.clear();
+    glyphs_.clear();
+}
+
+GlyphAtlas::Page& GlyphAtlas::NewPage(int minSize) {
+    Page page;
+    page.size = pageSize_;
+    while (page.size < minSize) page.size *= 2;
+    page.texture.width = page.texture.height = page.size;
+    page.texture.coverage = true;
+    glGenTextures(1, &page.texture.id);
+    glBindTexture(GL_TEXTURE_2D, page.texture.id);
+    std::vector<std::uint8_t> zero(static_cast<size_t>(page.size) * page.size, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, page.size, page.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pages_.push_back(page);
+    return pages_.back();
+}
+
+bool GlyphAtlas::Place(Page& page, int w, int h, int& x, int& y) {
+    int pw = w + kPadding, ph = h + kPadding;
+    if (page.shelfX + pw > page.size) {  // next shelf
+        page.shelfY += page.shelfHeight;
+        page.shelfX = 0;
+        page.shelfHeight = 0;
+    }
+    if (page.shelfY + ph > page.size || pw > page.size) return false;
+    x = page.shelfX + kPadding;
+    y = page.shelfY + kPadding;
+    page.shelfX += pw;
+    page.shelfHeight = std::max(page.shelfHeight, ph);
+    return true;
+}
+
+const AtlasGlyph& GlyphAtlas::Get(const FontFace* face, std::uint32_t glyph, float rasterSize) {
+    Key key{face, glyph, static_cast<std::int32_t>(std::lround(rasterSize * 64.0f))};
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+
+    ++rasterized_;
+    AtlasGlyph entry;
+    GlyphBitmap bitmap =
+        face ? face->Rasterize(glyph, static_cast<float>(key.size) / 64.0f) : GlyphBitmap{};
+    entry.width = bitmap.width;
+    entry.height = bitmap.height;
+    entry.left = bitmap.left;
+    entry.top = bitmap.top;
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        int x = 0, y = 0;
+        Page* page = pages_.empty() ? nullptr : &pages_.back();
+        if (!page || !Place(*page, bitmap.width, bitmap.height, x, y)) {
+            page = &NewPage(std::max(bitmap.width, bitmap.height) + 2 * kPadding);
+            Place(*page, bitmap.width, bitmap.height, x, y);
+        }
+        glBindTexture(GL_TEXTURE_2D, page->texture.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, bitmap.width, bitmap.height, GL_RED,
+                        GL_UNSIGNED_BYTE, bitmap.coverage.data());
+        float s = static_cast<float>(page->size);
+        entry.page = page->texture;
+        entry.u0 = static_cast<float>(x) / s;
+        entry.v0 = static_cast<float>(y) / s;
+        entry.u1 = static_cast<float>(x + bitmap.width) / s;
+        entry.v1 = static_cast<float>(y + bitmap.height) / s;
+    }
+    return glyphs_.emplace(key, entry).first->second;
+}
+
+}  // namespace gfx

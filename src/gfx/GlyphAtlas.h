@@ -1,0 +1,62 @@
+#pragma once
+// Rasterised glyphs in pages of one-channel textures. A glyph is rasterised once per face,
+// glyph index and raster size; later draws only look it up.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/Font.h"
+#include "gfx/Texture.h"
+
+namespace gfx {
+
+struct AtlasGlyph {
+    Texture page;                                  // null for glyphs without ink (spaces)
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;          // top-left origin
+    int width = 0, height = 0, left = 0, top = 0;  // raster pixels, as in GlyphBitmap
+};
+
+class GlyphAtlas {
+  public:
+    explicit GlyphAtlas(int pageSize = 1024) : pageSize_(pageSize) {}
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    // The glyph at `rasterSize` pixels; rasterises and uploads it on first use. Needs a
+    // current GL context.
+    const AtlasGlyph& Get(const FontFace* face, std::uint32_t glyph, float rasterSize);
+    void Clear();
+
+    std::uint64_t rasterized() const { return rasterized_; }
+    size_t pages() const { return pages_.size(); }
+    size_t glyphs() const { return glyphs_.size(); }
+
+  private:
+    struct Key {
+        const FontFace* face;
+        std::uint32_t glyph;
+        std::int32_t size;  // 26.6
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>{}(k.face) ^ (static_cast<size_t>(k.glyph) * 0x9E3779B1u) ^
+                   (static_cast<size_t>(k.size) << 40);
+        }
+    };
+    struct Page {
+        Texture texture;
+        int size = 0;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    bool Place(Page& page, int w, int h, int& x, int& y);
+    Page& NewPage(int minSize);
+
+    int pageSize_;
+    std::vector<Page> pages_;
+    std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
+    std::uint64_t rasterized_ = 0;
+};
+
+}  // namespace gfx

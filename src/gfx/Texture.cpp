@@ -1,0 +1,184 @@
+#include "gfx/Texture.h"
+
+#include <string>
+
+#include "gfx/GL.h"
+#include "gfx/Screenshot.h"
+#include "platform/Log.h"
+
+namespace gfx {
+
+using namespace gl;
+
+void Premultiply(const PixelView& pixels, std::vector<std::uint8_t>& out) {
+    size_t n = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
+    out.resize(n * 4);
+    const std::uint8_t* in = pixels.rgba;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned a = in[i * 4 + 3];
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] = static_cast<std::uint8_t>((in[i * 4 + c] * a + 127) / 255);
+        out[i * 4 + 3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+Texture UploadTexture(const PixelView& pixels) {
+    if (!pixels.rgba || pixels.width <= 0 || pixels.height <= 0) return {};
+    std::vector<std::uint8_t> premultiplied;
+    Premultiply(pixels, premultiplied);
+    Texture t;
+    t.width = pixels.width;
+    t.height = pixels.height;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 premultiplied.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+void DeleteTexture(Texture& texture) {
+    if (texture.id) glDeleteTextures(1, &texture.id);
+    texture = {};
+}
+
+TextureCache::~TextureCache() {
+    Clear();
+}
+
+Texture TextureCache::Get(const void* identity, std::uint64_t generation, const PixelView& pixels) {
+    auto it = entries_.find(identity);
+    if (it != entries_.end() && it->second.generation == generation && it->second.texture) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    Texture t = UploadTexture(pixels);
+    if (!t) {
+        if (it != entries_.end()) {
+            Drop(it->second);
+            entries_.erase(it);
+        }
+        return {};
+    }
+    ++uploads_;
+    if (it == entries_.end()) it = entries_.emplace(identity, Entry{}).first;
+    Drop(it->second);
+    it->second.texture = t;
+    it->second.generation = generation;
+    it->second.lastUsed = frame_;
+    bytes_ += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    return t;
+}
+
+Texture TextureCache::Find(const void* identity) const {
+    auto it = entries_.find(identity);
+    return it == entries_.end() ? Texture{} : it->second.texture;
+}
+
+bool TextureCache::Current(const void* identity, std::uint64_t generation) const {
+    auto it = entries_.find(identity);
+    return it != entries_.end() && it->second.generation == generation;
+}
+
+void TextureCache::Drop(Entry& e) {
+    if (!e.texture) return;
+    bytes_ -= static_cast<size_t>(e.texture.width) * static_cast<size_t>(e.texture.height) * 4;
+    DeleteTexture(e.texture);
+}
+
+void TextureCache::Release(const void* identity) {
+    auto it = entries_.find(identity);
+    if (it == entries_.end()) return;
+    Drop(it->second);
+    entries_.erase(it);
+}
+
+void TextureCache::Clear() {
+    for (auto& [key, e] : entries_) Drop(e);
+    entries_.clear();
+}
+
+void TextureCache::EndFrame() {
+    ++frame_;
+    if (evictAfter_ <= 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > static_cast<std::uint64_t>(evictAfter_)) {
+            Drop(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height) {
+    std::unique_ptr<RenderTarget> rt(new RenderTarget());
+    if (!rt->Allocate(width, height)) return nullptr;
+    return rt;
+}
+
+RenderTarget::~RenderTarget() {
+    Free();
+}
+
+bool RenderTarget::Resize(int width, int height) {
+    if (width == texture_.width && height == texture_.height) return true;
+    Free();
+    return Allocate(width, height);
+}
+
+bool RenderTarget::Allocate(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    texture_.width = width;
+    texture_.height = height;
+    texture_.bottomUp = true;
+    glGenTextures(1, &texture_.id);
+    glBindTexture(GL_TEXTURE_2D, texture_.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &depthStencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthStencil_);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        platform::Log::Error("gfx: render target " + std::to_string(width) + "x" +
+                             std::to_string(height) + " incomplete");
+        Free();
+        return false;
+    }
+    return true;
+}
+
+void RenderTarget::Free() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+    DeleteTexture(texture_);
+    fbo_ = depthStencil_ = 0;
+}
+
+std::vector<std::uint8_t> RenderTarget::ReadPixels() const {
+    return ReadFramebuffer(fbo_, width(), height()).rgba;
+}
+
+}  // namespace gfx

@@ -1,0 +1,459 @@
+// The OpenGL renderer drawing real frames on an Xvfb server (Mesa's software OpenGL); every
+// test reads the pixels back.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "gfx/Renderer2D.h"
+#include "gfx/Window.h"
+#include "support/Xvfb.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Mat4;
+using gfx::Quad;
+using gfx::RectF;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& x = test_support::Xvfb::Shared();
+        ASSERT_TRUE(x.ok()) << x.error();
+        gfx::WindowOptions options;
+        options.title = "vintorelk gfx test";
+        options.width = kWidth;
+        options.height = kHeight;
+        options.resizable = false;
+        options.vsync = false;
+        std::string error;
+        window_ = gfx::Window::Open(options, &error);
+        ASSERT_TRUE(window_) << error;
+        ASSERT_EQ(window_->drawableWidth(), kWidth);
+        renderer_ = gfx::Renderer2D::Create(Engine());
+        ASSERT_TRUE(renderer_);
+    }
+
+    static std::shared_ptr<gfx::TextEngine> Engine() {
+        static auto engine = std::make_shared<gfx::TextEngine>();
+        return engine;
+    }
+
+    // Draws one frame and returns its pixels.
+    gfx::Image Frame(const std::function<void(gfx::Renderer&)>& draw, Color clear = {0, 0, 0, 1}) {
+        renderer_->BeginFrame({kWidth, kHeight, 0, 0, clear, true});
+        draw(*renderer_);
+        gfx::Image image = renderer_->Screenshot();
+        renderer_->EndFrame();
+        window_->Present();
+        return image;
+    }
+
+    // The pixel whose lower-left corner is frame point (x, y), y counted up from the bottom.
+    static Rgba At(const gfx::Image& image, int x, int y) {
+        const std::uint8_t* p = image.At(x, image.height - 1 - y);
+        if (!p) return {-1, -1, -1, -1};
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static bool Near(Rgba p, Rgba want, int tolerance = 3) {
+        return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+               std::abs(p.b - want.b) <= tolerance;
+    }
+    static bool IsBackground(const gfx::Image& image, int x, int y) {
+        Rgba p = At(image, x, y);
+        return p.r == 0 && p.g == 0 && p.b == 0;
+    }
+    // Bounds (frame coordinates, inclusive) of every pixel that is not black.
+    static RectF Ink(const gfx::Image& image, const RectF& within = {0, 0, kWidth, kHeight},
+                     int* count = nullptr) {
+        int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1, n = 0;
+        for (int y = static_cast<int>(within.y); y < static_cast<int>(within.Top()); ++y)
+            for (int x = static_cast<int>(within.x); x < static_cast<int>(within.Right()); ++x) {
+                if (IsBackground(image, x, y)) continue;
+                ++n;
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        if (count) *count = n;
+        if (x1 < 0) return {};
+        return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                static_cast<float>(y1 - y0 + 1)};
+    }
+    static Quad Solid(RectF rect, Color color, Mat4 transform = {}) {
+        Quad q;
+        q.rect = rect;
+        q.color = color;
+        q.transform = transform;
+        return q;
+    }
+    static Mat4 TurnAbout(const RectF& r, float degrees, float scale = 1) {
+        return Mat4::AroundPivot(r.x + r.width / 2, r.y + r.height / 2, degrees, scale, scale);
+    }
+
+    std::unique_ptr<gfx::Window> window_;
+    std::unique_ptr<gfx::Renderer2D> renderer_;
+};
+
+TEST_F(RenderTest, TintedQuadsBlendWithPremultipliedAlpha) {
+    auto image = Frame([](gfx::Renderer& r) {
+        r.DrawQuad(Solid({100, 80, 60, 40}, {1, 0.5f, 0.25f, 1}));
+        r.DrawQuad(Solid({200, 80, 60, 40}, {1, 1, 1, 1}));
+        r.DrawQuad(Solid({200, 80, 60, 40}, {1, 0, 0, 0.5f}));  // half red over white
+    });
+    EXPECT_TRUE(Near(At(image, 130, 100), {255, 128, 64, 255}));
+    EXPECT_TRUE(Near(At(image, 230, 100), {255, 128, 128, 255}));
+    // Exact edges: the pixels just outside are untouched.
+    EXPECT_TRUE(Near(At(image, 100, 80), {255, 128, 64, 255}));
+    EXPECT_TRUE(Near(At(image, 159, 119), {255, 128, 64, 255}));
+    EXPECT_TRUE(IsBackground(image, 99, 100));
+    EXPECT_TRUE(IsBackground(image, 160, 100));
+    EXPECT_TRUE(IsBackground(image, 130, 79));
+    EXPECT_TRUE(IsBackground(image, 130, 120));
+    EXPECT_EQ(renderer_->stats().quads, 3u);
+    EXPECT_EQ(renderer_->stats().drawCalls, 1u) << "solid quads share one draw call";
+}
+
+TEST_F(RenderTest, OverlappingQuadsDrawInOrderAcrossBatches) {
+    const std::uint8_t green[4] = {0, 255, 0, 255};
+    auto image = Frame([&](gfx::Renderer& r) {
+        r.DrawQuad(Solid({50, 50, 100, 100}, {1, 0, 0, 1}));
+        Quad picture = Solid({75, 75, 100, 100}, {1, 1, 1, 1});
+        picture.texture = r.PictureTexture(green, 1, {green, 1, 1});
+        r.DrawQuad(picture);
+        r.DrawQuad(Solid({100, 100, 100, 100}, {0, 0, 1, 1}));
+    });
+    EXPECT_TRUE(Near(At(image, 60, 60), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(image, 90, 90), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(image, 120, 120), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(image, 190, 190), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(image, 170, 80), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, MasksClipTheirChildren) {
+    const Color red{1, 0, 0, 1};
+    const RectF all{0, 0, kWidth, kHeight};
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    struct Case {
+        const char* name;
+        std::vector<gfx::Mask> masks;
+        std::vector<Probe> probes;
+        bool stencil;
+    };
+    const RectF bar{110, 100, 100, 40};  // centred on (160, 120)
+    const Case cases[] = {
+        {"axis-aligned",
+         {{{50, 50, 100, 60}, {}, 0}},
+         {{50, 80, true},
+          {149, 80, true},
+          {49, 80, false},
+          {150, 80, false},
+          {100, 49, false},
+          {100, 110, false},
+          {100, 109, true}},
+         false},
+        {"scaled and moved axis-aligned",
+         {{{0, 0, 50, 30}, Mat4::Translate(100, 100) * Mat4::Scale(2, 2), 0}},
+         {{100, 100, true}, {199, 159, true}, {200, 130, false}, {99, 130, false}},
+         false},
+        // A quarter turn is still an axis-aligned box on screen: the scissor does it.
+        {"turned 90 degrees",
+         {{bar, TurnAbout(bar, 90), 0}},
+         {{160, 165, true},
+          {160, 75, true},
+          {120, 120, false},
+          {200, 120, false},
+          {160, 175, false}},
+         false},
+        {"turned 30 degrees",
+         {{bar, TurnAbout(bar, 30), 0}},
+         {{160, 120, true}, {199, 142, true}, {200, 105, false}, {120, 120, false}},
+         true},
+        {"nested: intersection of a box and a turned bar",
+         {{{0, 0, kWidth, 130}, {}, 0}, {bar, TurnAbout(bar, 30), 0}},
+         {{160, 120, true}, {199, 142, false}, {121, 98, true}, {200, 105, false}},
+         true},
+        {"nested: two turned bars cross",
+         {{bar, TurnAbout(bar, 45), 0}, {bar, TurnAbout(bar, -45), 0}},
+         {{160, 120, true}, {185, 145, false}, {135, 145, false}, {200, 120, false}},
+         true},
+        {"rounded corners",
+         {{{100, 60, 120, 120}, {}, 30}},
+         {{160, 120, true}, {102, 62, false}, {108, 120, true}, {217, 177, false}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Frame([&](gfx::Renderer& r) {
+            for (const auto& m : c.masks) r.PushMask(m);
+            EXPECT_EQ(r.maskDepth(), static_cast<int>(c.masks.size()));
+            r.DrawQuad(Solid(all, red));
+            for (size_t i = 0; i < c.masks.size(); ++i) r.PopMask();
+            // Once popped, nothing clips.
+            r.DrawQuad(Solid({0, 0, 10, 10}, {0, 1, 0, 1}));
+            r.DrawQuad(Solid({kWidth - 10, kHeight - 10, 10, 10}, {0, 1, 0, 1}));
+        });
+        for (const Probe& p : c.probes) {
+            Rgba got = At(image, p.x, p.y);
+            if (p.inside)
+                EXPECT_TRUE(Near(got, {255, 0, 0, 255})) << p.x << "," << p.y << " " << got.r;
+            else
+                EXPECT_TRUE(IsBackground(image, p.x, p.y)) << p.x << "," << p.y << " " << got.r;
+        }
+        EXPECT_TRUE(Near(At(image, 5, 5), {0, 255, 0, 255}));
+        EXPECT_TRUE(Near(At(image, kWidth - 5, kHeight - 5), {0, 255, 0, 255}));
+        EXPECT_EQ(renderer_->stats().stencilMasks > 0, c.stencil);
+    }
+}
+
+TEST_F(RenderTest, TurnedAndScaledPanelsChangeTheirBounds) {
+    const RectF panel{100, 100, 120, 40};  // centre (160, 120)
+    struct Case {
+        float degrees, scale;
+        RectF bounds;
+    };
+    const Case cases[] = {
+        {0, 1, panel},
+        {90, 1, {140, 60, 40, 120}},
+        {0, 1.2f, {88, 96, 144, 48}},
+        {-90, 1.2f, {136, 48, 48, 144}},
+    };
+    for (const Case& c : cases) {
+        auto image = Frame([&](gfx::Renderer& r) {
+            r.DrawQuad(Solid(panel, {1, 1, 1, 1}, TurnAbout(panel, c.degrees, c.scale)));
+        });
+        RectF ink = Ink(image);
+        EXPECT_EQ(ink, c.bounds) << c.degrees << " degrees, scale " << c.scale << ": " << ink.x
+                                 << "," << ink.y << " " << ink.width << "x" << ink.height;
+    }
+}
+
+TEST_F(RenderTest, TextHasInkInsideItsBoxOnly) {
+    struct Case {
+        const char* text;
+        gfx::HAlign align;
+    };
+    const Case cases[] = {
+        {"Digital showroom for surface materials", gfx::HAlign::Left},
+        {"数字展厅：表面材料的颜色与样本", gfx::HAlign::Center},
+        {"Colour 颜色 cards 卡片 and sample books 样本册", gfx::HAlign::Right},
+    };
+    const RectF box{40, 50, 200, 130};
+    for (const Case& c : cases) {
+        gfx::TextStyle style;
+        style.size = 22;
+        style.hAlign = c.align;
+        auto layout = Engine()->Layout(c.text, style, box.width, box.height);
+        ASSERT_GE(layout->lines.size(), 2u) << c.text;
+        auto image = Frame([&](gfx::Renderer& r) {
+            r.DrawText(*layout, Mat4::Translate(box.x, box.y), {1, 1, 1, 1});
+        });
+        int inside = 0, everywhere = 0;
+        Ink(image, box, &inside);
+        Ink(image, {0, 0, kWidth, kHeight}, &everywhere);
+        EXPECT_GT(inside, 300) << c.text;
+        EXPECT_EQ(everywhere, inside) << c.text << ": ink outside the box";
+    }
+}
+
+TEST_F(RenderTest, UnchangedLabelsRasteriseNothing) {
+    gfx::TextStyle style;
+    style.size = 18;
+    auto draw = [&](gfx::Renderer& r) {
+        for (int i = 0; i < 4; ++i) {
+            auto layout = r.text().Layout("Tile 样本 " + std::to_string(i), style, 150, 30);
+            r.DrawText(*layout, Mat4::Translate(10, 10.0f + 40 * i), {1, 1, 1, 1});
+        }
+        r.DrawIcon("favorite", {200, 100, 48, 48}, {}, {1, 0, 0, 1});
+    };
+    Frame(draw);
+    auto glyphs = renderer_->stats().glyphsRasterized;
+    auto layouts = Engine()->counters().layoutsComputed;
+    EXPECT_GT(glyphs, 5u);
+    auto image = Frame(draw);
+    EXPECT_EQ(renderer_->stats().glyphsRasterized, glyphs);
+    EXPECT_EQ(Engine()->counters().layoutsComputed, layouts);
+    EXPECT_GT(renderer_->stats().textGlyphs, 20u);
+    // The icon draws red ink inside its rectangle.
+    int icon = 0;
+    Ink(image, {200, 100, 48, 48}, &icon);
+    EXPECT_GT(icon, 200);
+    EXPECT_FALSE(renderer_->DrawIcon("no_such_icon", {0, 0, 10, 10}, {}, {1, 1, 1, 1}));
+}
+
+TEST_F(RenderTest, RenderTargetShownByAQuad) {
+    auto target = gfx::RenderTarget::Create(64, 64);
+    ASSERT_TRUE(target);
+    auto image = Frame([&](gfx::Renderer& r) {
+        r.BeginTarget(*target, {0, 1, 0, 1});
+        r.DrawQuad(Solid({0, 32, 64, 32}, {1, 0, 0, 1}));  // upper half red
+        r.EndTarget();
+        Quad show = Solid({100, 100, 64, 64}, {1, 1, 1, 1});
+        show.texture = target->texture();
+        r.DrawQuad(show);
+    });
+    EXPECT_TRUE(Near(At(image, 132, 150), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(image, 132, 110), {0, 255, 0, 255}));
+    EXPECT_TRUE(IsBackground(image, 99, 132));
+    // Its own pixels read back top row first.
+    auto pixels = target->ReadPixels();
+    ASSERT_EQ(pixels.size(), 64u * 64 * 4);
+    EXPECT_EQ(pixels[0], 255);                  // top-left: red
+    EXPECT_EQ(pixels[(63 * 64) * 4 + 1], 255);  // bottom-left: green
+}
+
+TEST_F(RenderTest, PicturesUploadOncePerGeneration) {
+    // 2x2: red, green / blue, white.
+    std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,
+                                      0,   0, 255, 255, 255, 255, 255, 255};
+    int identity = 0;
+    auto draw = [&](std::uint64_t generation) {
+        return Frame([&](gfx::Renderer& r) {
+            for (float x : {20.0f, 180.0f}) {
+                Quad q = Solid({x, 60, 100, 100}, {1, 1, 1, 1});
+                q.texture = r.PictureTexture(&identity, generation, {rgba.data(), 2, 2});
+                r.DrawQuad(q);
+            }
+        });
+    };
+    auto image = draw(1);
+    EXPECT_EQ(renderer_->stats().textureUploads, 1u);
+    EXPECT_EQ(renderer_->stats().drawCalls, 1u) << "both quads share the texture's batch";
+    for (int x : {20, 180}) {
+        EXPECT_TRUE(Near(At(image, x + 10, 150), {255, 0, 0, 255}, 8));  // top-left
+        EXPECT_TRUE(Near(At(image, x + 90, 150), {0, 255, 0, 255}, 8));  // top-right
+        EXPECT_TRUE(Near(At(image, x + 10, 70), {0, 0, 255, 255}, 8));   // bottom-left
+        EXPECT_TRUE(Near(At(image, x + 90, 70), {255, 255, 255, 255}, 8));
+    }
+    draw(1);
+    EXPECT_EQ(renderer_->stats().textureUploads, 1u);
+    rgba[0] = 0;  // the picture changed: new generation, one new upload
+    image = draw(2);
+    EXPECT_EQ(renderer_->stats().textureUploads, 2u);
+    EXPECT_TRUE(Near(At(image, 30, 150), {0, 0, 0, 255}, 8));
+    EXPECT_EQ(renderer_->textures().size(), 1u);
+    renderer_->ReleasePicture(&identity);
+    EXPECT_EQ(renderer_->textures().size(), 0u);
+    EXPECT_EQ(renderer_->textures().bytes(), 0u);
+}
+
+TEST_F(RenderTest, RoundedCornersBordersAndShadows) {
+    auto image = Frame([](gfx::Renderer& r) {
+        Quad card = Solid({40, 40, 120, 100}, {1, 1, 1, 1});
+        card.cornerRadius = 24;
+        r.DrawQuad(card);
+        Quad ring = Solid({200, 40, 100, 100}, {0, 0.5f, 1, 1});
+        ring.cornerRadius = 16;
+        ring.borderWidth = 4;
+        r.DrawQuad(ring);
+        r.DrawShadow({60, 170, 200, 50}, {}, 12, 16, {0, 0}, {1, 1, 1, 1});
+    });
+    EXPECT_TRUE(Near(At(image, 100, 90), {255, 255, 255, 255}));
+    EXPECT_TRUE(IsBackground(image, 41, 41));                    // cut corner
+    EXPECT_TRUE(Near(At(image, 41, 90), {255, 255, 255, 255}));  // straight edge
+    // Pixels along the arc are partly covered (antialiased), not a hard staircase.
+    int partial = 0;
+    for (int y = 40; y < 64; ++y)
+        for (int x = 40; x < 64; ++x) {
+            int v = At(image, x, y).r;
+            if (v > 20 && v < 235) ++partial;
+        }
+    EXPECT_GE(partial, 20);
+    EXPECT_TRUE(Near(At(image, 201, 90), {0, 128, 255, 255}));  // ring
+    EXPECT_TRUE(IsBackground(image, 250, 90));                  // hollow middle
+    // The shadow is solid in the middle and fades towards and past its edge.
+    Rgba middle = At(image, 160, 195), edge = At(image, 160, 220), outside = At(image, 160, 226);
+    EXPECT_GT(middle.r, 240);
+    EXPECT_GT(edge.r, 60);
+    EXPECT_LT(edge.r, 200);
+    EXPECT_LT(outside.r, edge.r);
+}
+
+TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
+    auto image = Frame([](gfx::Renderer& r) {
+        r.DrawQuad(Solid({0, 0, 10, 10}, {1, 0, 0, 1}));  // bottom-left corner
+    });
+    auto dir = std::filesystem::temp_directory_path() / ("gfx-shot-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "frame.png").string();
+    std::string error;
+    ASSERT_TRUE(gfx::SavePng(path, image, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(png.width, static_cast<unsigned>(kWidth));
+    EXPECT_EQ(png.height, static_cast<unsigned>(kHeight));
+    EXPECT_EQ(pixels, image.rgba);
+    size_t bottomLeft = static_cast<size_t>(kHeight - 1) * kWidth * 4;
+    EXPECT_EQ(pixels[bottomLeft], 255);
+    EXPECT_EQ(pixels[0], 0);
+    // A folder that does not exist is an error, not a crash or a silent success.
+    EXPECT_FALSE(gfx::SavePng((dir / "missing" / "x.png").string(), image, &error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}
+
+// A calm card layout drawn the way the showroom draws its tiles; the PNG goes to
+// $VINTORELK_GFX_SHOT_DIR when set, for people to look at.
+TEST_F(RenderTest, ShowroomCardsScreenshot) {
+    const RectF card{30, 40, 260, 160};
+    const RectF photo{42, 92, 236, 96};
+    std::vector<std::uint8_t> gradient(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = &gradient[(y * 64 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(120 + x * 2),
+            p[1] = static_cast<std::uint8_t>(100 + y * 3);
+            p[2] = 90, p[3] = 255;
+        }
+    auto image = Frame(
+        [&](gfx::Renderer& r) {
+            r.DrawShadow(card, {}, 14, 18, {0, -4}, {0, 0, 0, 0.25f});
+            Quad q = Solid(card, {1, 1, 1, 1});
+            q.cornerRadius = 14;
+            r.DrawQuad(q);
+            r.PushMask({photo, {}, 10});
+            Quad pic = Solid(photo, {1, 1, 1, 1});
+            pic.texture = r.PictureTexture(gradient.data(), 1, {gradient.data(), 64, 32});
+            r.DrawQuad(pic);
+            r.PopMask();
+            gfx::TextStyle title;
+            title.size = 20;
+            title.bold = true;
+            r.DrawText(*r.text().Layout("Oak Natural 橡木原色", title, 236, 28),
+                       Mat4::Translate(42, 58), Color::FromRgb(0x22262B));
+            gfx::TextStyle sub;
+            sub.size = 13;
+            r.DrawText(*r.text().Layout("Surface 表面 · 1200 × 600 mm", sub, 200, 18),
+                       Mat4::Translate(42, 44), Color::FromRgb(0x7A828C));
+            r.DrawIcon("favorite_border", {250, 52, 28, 28}, {}, Color::FromRgb(0xC0504D));
+        },
+        Color::FromRgb(0xEEF0F2));
+    int ink = 0;
+    Ink(image, {42, 44, 200, 40}, &ink);
+    EXPECT_GT(ink, 1000);
+    if (const char* dir = std::getenv("VINTORELK_GFX_SHOT_DIR")) {
+        std::string error;
+        EXPECT_TRUE(gfx::SavePng(std::string(dir) + "/gfx-cards.png", image, &error)) << error;
+    }
+}
+
+}  // namespace

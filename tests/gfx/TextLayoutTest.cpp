@@ -1,0 +1,278 @@
+// Text layout with the real fonts, no window: line breaking, measuring, alignment, decoding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gfx/Icons.h"
+#include "gfx/Text.h"
+#include "gfx/Utf8.h"
+
+namespace {
+
+using gfx::TextStyle;
+
+class TextLayoutTest : public ::testing::Test {
+  protected:
+    static gfx::TextEngine& Engine() {
+        static gfx::TextEngine engine;
+        return engine;
+    }
+    static TextStyle Style(float size = 20) {
+        TextStyle s;
+        s.size = size;
+        return s;
+    }
+    // The text of each line, trailing spaces included.
+    static std::vector<std::u32string> Lines(const gfx::TextLayout& layout) {
+        std::vector<std::u32string> out;
+        for (const auto& l : layout.lines)
+            out.push_back(layout.text.substr(l.firstChar, l.charCount));
+        return out;
+    }
+};
+
+TEST_F(TextLayoutTest, PrimaryFaceIsNotoSansCjk) {
+    const gfx::FontFace* regular = Engine().fonts().Primary(false);
+    const gfx::FontFace* bold = Engine().fonts().Primary(true);
+    ASSERT_NE(regular, nullptr);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(regular->family(), "Noto Sans CJK SC");
+    EXPECT_NE(regular->path(), bold->path()) << "bold should be the Bold face, not the regular one";
+    EXPECT_FALSE(bold->syntheticBold());
+    for (char32_t c : std::u32string(U"Az09你好，。"))
+        EXPECT_TRUE(regular->HasGlyph(c)) << static_cast<unsigned>(c);
+}
+
+TEST_F(TextLayoutTest, ChineseBreaksBetweenAnyTwoCharacters) {
+    std::string text = "材料展厅的数字样本册展示所有颜色";
+    float oneChar = Engine().Measure("材", Style()).x;
+    ASSERT_GT(oneChar, 10);
+    float box = oneChar * 5.5f;
+    auto layout = Engine().Layout(text, Style(), box, 0);
+    auto lines = Lines(*layout);
+    ASSERT_EQ(lines.size(), 4u);  // 16 characters, 5 per line
+    std::u32string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].size(), i < 3 ? 5u : 1u);
+        EXPECT_LE(layout->lines[i].width, box);
+        joined += lines[i];
+    }
+    EXPECT_EQ(joined, gfx::DecodeUtf8(text));
+}
+
+TEST_F(TextLayoutTest, LatinBreaksAtSpacesOnly) {
+    std::string text = "colour cards and sample books";
+    float box = Engine().Measure("colour cards a", Style()).x;
+    auto layout = Engine().Layout(text, Style(), box, 0);
+    auto lines = Lines(*layout);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], U"colour cards ");
+    EXPECT_EQ(lines[1], U"and sample ");
+    EXPECT_EQ(lines[2], U"books");
+    // A trailing space hangs: it does not count towards the width.
+    EXPECT_FLOAT_EQ(layout->lines[0].width, Engine().Measure("colour cards", Style()).x);
+    for (const auto& l : layout->lines) EXPECT_LE(l.width, box);
+}
+
+TEST_F(TextLayoutTest, OverlongWordIsBrokenHard) {
+    std::string text = "Antidisestablishmentarianism ok";
+    float box = Engine().Measure("Antidis", Style()).x + 1;
+    auto layout = Engine().Layout(text, Style(), box, 0);
+    ASSERT_GE(layout->lines.size(), 4u);
+    std::u32string joined;
+    for (const auto& l : Lines(*layout)) joined += l;
+    EXPECT_EQ(joined, gfx::DecodeUtf8(text));
+    for (const auto& l : layout->lines) {
+        EXPECT_LE(l.width, box);
+        EXPECT_GT(l.charCount, 0u);
+    }
+    // Even a box narrower than one letter shows every letter, one per line.
+    auto tiny = Engine().Layout("abc", Style(), 1, 0);
+    EXPECT_EQ(tiny->lines.size(), 3u);
+}
+
+TEST_F(TextLayoutTest, MixedChineseEnglishBreaks) {
+    struct Case {
+        const char* text;
+        const char* widthOf;  // the box is as wide as this text
+        std::vector<std::u32string> lines;
+    };
+    const Case cases[] = {
+        // Between a Chinese character and a Latin word.
+        {"中文English", "中文Eng", {U"中文", U"English"}},
+        // Closing punctuation stays with the character before it.
+        {"你好，世界", "你好", {U"你", U"好，", U"世界"}},
+        // Opening punctuation stays with the character after it.
+        {"展厅「样本」", "展厅「", {U"展厅", U"「样", U"本」"}},
+        // Latin words inside Chinese text are not split.
+        {"选择Colour卡片", "选择Col", {U"选择", U"Colour", U"卡片"}},
+    };
+    for (const Case& c : cases) {
+        float box = Engine().Measure(c.widthOf, Style()).x + 0.5f;
+        auto layout = Engine().Layout(c.text, Style(), box, 0);
+        EXPECT_EQ(Lines(*layout), c.lines) << c.text;
+    }
+}
+
+TEST_F(TextLayoutTest, PreferredHeightGrowsWithWrapping) {
+    std::string text = "Surface materials for every room 适合每个房间的表面材料";
+    TextStyle s = Style(24);
+    float line = Engine().LineHeight(s);
+    ASSERT_GT(line, 24);
+    float wide = Engine().PreferredHeight(text, s, 5000);
+    float mid = Engine().PreferredHeight(text, s, 300);
+    float narrow = Engine().PreferredHeight(text, s, 120);
+    EXPECT_FLOAT_EQ(wide, line);
+    EXPECT_GT(mid, wide);
+    EXPECT_GT(narrow, mid);
+    auto layout = Engine().Layout(text, s, 120, 0);
+    EXPECT_FLOAT_EQ(narrow, static_cast<float>(layout->lines.size()) * line);
+    // Without wrapping the width does not matter.
+    TextStyle noWrap = s;
+    noWrap.wrap = false;
+    EXPECT_FLOAT_EQ(Engine().PreferredHeight(text, noWrap, 120), line);
+    EXPECT_GT(Engine().PreferredWidth(text, s), 300);
+    // Line spacing scales the line height.
+    TextStyle spaced = s;
+    spaced.lineSpacing = 1.5f;
+    EXPECT_NEAR(Engine().PreferredHeight(text, spaced, 120), narrow * 1.5f, 0.01f);
+}
+
+TEST_F(TextLayoutTest, SizesScaleTheMeasure) {
+    float w10 = Engine().Measure("Showroom 展厅", Style(10)).x;
+    float w120 = Engine().Measure("Showroom 展厅", Style(120)).x;
+    EXPECT_NEAR(w120 / w10, 12.0f, 0.3f);
+    TextStyle bold = Style(40);
+    bold.bold = true;
+    EXPECT_GT(Engine().Measure("Showroom", bold).x, Engine().Measure("Showroom", Style(40)).x);
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesLinesInTheBox) {
+    const float boxW = 400, boxH = 200;
+    struct Case {
+        gfx::HAlign h;
+        gfx::VAlign v;
+    };
+    float width = Engine().Measure("Align me", Style()).x;
+    float line = Engine().LineHeight(Style());
+    for (auto h : {gfx::HAlign::Left, gfx::HAlign::Center, gfx::HAlign::Right}) {
+        for (auto v : {gfx::VAlign::Upper, gfx::VAlign::Middle, gfx::VAlign::Lower}) {
+            TextStyle s = Style();
+            s.hAlign = h;
+            s.vAlign = v;
+            auto layout = Engine().Layout("Align me", s, boxW, boxH);
+            ASSERT_EQ(layout->lines.size(), 1u);
+            const auto& l = layout->lines[0];
+            float x = h == gfx::HAlign::Left     ? 0
+                      : h == gfx::HAlign::Center ? (boxW - width) / 2
+                                                 : boxW - width;
+            float top = v == gfx::VAlign::Upper    ? boxH
+                        : v == gfx::VAlign::Middle ? (boxH + line) / 2
+                                                   : line;
+            EXPECT_NEAR(l.x, x, 0.51f);
+            EXPECT_NEAR(l.top, top, 0.01f);
+            // The baseline sits inside the line box, below the ascender.
+            EXPECT_LT(l.baseline, l.top - layout->ascender * 0.9f);
+            EXPECT_GT(l.baseline, l.top - line);
+            // Glyphs follow the line.
+            EXPECT_NEAR(layout->glyphs.front().x, l.x, 2.0f);
+            EXPECT_FLOAT_EQ(layout->glyphs.front().y, l.baseline);
+        }
+    }
+}
+
+TEST_F(TextLayoutTest, NewlinesAndTruncation) {
+    auto layout = Engine().Layout("one\ntwo\r\nthree\n", Style(), 1000, 0);
+    auto lines = Lines(*layout);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], U"one");
+    EXPECT_EQ(lines[1], U"two");
+    EXPECT_EQ(lines[2], U"three");
+    EXPECT_EQ(lines[3], U"");
+    TextStyle s = Style();
+    s.truncate = true;
+    float line = Engine().LineHeight(s);
+    auto cut = Engine().Layout("one\ntwo\nthree", s, 1000, line * 2.5f);
+    EXPECT_EQ(cut->lines.size(), 2u);
+    EXPECT_FLOAT_EQ(cut->height, line * 2);
+    EXPECT_TRUE(Engine().Layout("", Style(), 100, 100)->lines.empty());
+}
+
+TEST_F(TextLayoutTest, InvalidUtf8BecomesReplacementCharacters) {
+    struct Case {
+        std::string bytes;
+        std::u32string decoded;
+    };
+    const Case cases[] = {
+        {"abc", U"abc"},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", U"你好"},
+        {"a\x80"
+         "b",
+         U"a\uFFFD"
+         "b"},  // stray continuation byte
+        {"a\xE4\xBD"
+         "b",
+         U"a\uFFFD"
+         "b"},                            // truncated sequence
+        {"\xE4\xBD", U"\uFFFD"},          // truncated at the end
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},    // overlong '/'
+        {"\xE0\x80\xAF", U"\uFFFD"},      // overlong, three bytes
+        {"\xED\xA0\x80", U"\uFFFD"},      // UTF-16 surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD"},  // above U+10FFFF
+        {"\xFF\xFEx", U"\uFFFD\uFFFDx"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gfx::DecodeUtf8(c.bytes), c.decoded) << c.bytes;
+    // Layout survives them and still shows the valid characters.
+    auto layout = Engine().Layout("ok\xC3 \xFF\xFE 好", Style(), 0, 0);
+    EXPECT_EQ(layout->text, U"ok\uFFFD \uFFFD\uFFFD 好");
+    EXPECT_EQ(layout->lines.size(), 1u);
+    EXPECT_GT(layout->width, 0);
+    EXPECT_EQ(gfx::EncodeUtf8(U"a你\U0001F600"), "a\xE4\xBD\xA0\xF0\x9F\x98\x80");
+}
+
+TEST_F(TextLayoutTest, UnchangedLabelsAreLaidOutOnce) {
+    gfx::TextEngine engine;
+    auto before = engine.counters().layoutsComputed;
+    auto a = engine.Layout("Label 标签", Style(), 200, 40);
+    auto b = engine.Layout("Label 标签", Style(), 200, 40);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(engine.counters().layoutsComputed, before + 1);
+    // Anything that changes the result is part of the key.
+    engine.Layout("Label 标签", Style(), 201, 40);
+    TextStyle bold = Style();
+    bold.bold = true;
+    engine.Layout("Label 标签", bold, 200, 40);
+    EXPECT_EQ(engine.counters().layoutsComputed, before + 3);
+    // Layouts unused for long are dropped; ones in use each frame stay.
+    engine.SetCacheLimits(100, 2);
+    for (int f = 0; f < 4; ++f) {
+        engine.Layout("kept", Style(), 100, 20);
+        engine.EndFrame();
+    }
+    EXPECT_EQ(engine.cachedLayouts(), 1u);
+    auto computed = engine.counters().layoutsComputed;
+    engine.Layout("kept", Style(), 100, 20);
+    EXPECT_EQ(engine.counters().layoutsComputed, computed);
+}
+
+TEST(IconTable, NamesAreSortedAndInTheFont) {
+    gfx::FontLibrary fonts;
+    const gfx::FontFace* icons = fonts.Icons();
+    ASSERT_NE(icons, nullptr) << "fonts-material-design-icons-iconfont is not installed";
+    auto names = gfx::IconNames();
+    ASSERT_FALSE(names.empty());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(names[i - 1].name, names[i].name);
+        }
+        EXPECT_TRUE(icons->HasGlyph(names[i].codepoint)) << names[i].name;
+        EXPECT_EQ(gfx::IconCodepoint(names[i].name), names[i].codepoint);
+    }
+    EXPECT_EQ(gfx::IconCodepoint("home"), U'\uE88A');
+    EXPECT_EQ(gfx::IconCodepoint("favorite_border"), U'\uE87E');
+    EXPECT_FALSE(gfx::IconCodepoint("no_such_icon").has_value());
+    EXPECT_FALSE(gfx::IconCodepoint("").has_value());
+}
+
+}  // namespace
