@@ -3,10 +3,10 @@
 // loopback port (127.0.0.1, port chosen by the system). It keeps every request as it came on
 // the wire and answers from a script.
 //
-//   #include "RecordingHttpServer.h"                 // (target vintorelk_test_support)
+//   #include "support/RecordingHttpServer.h"                 // (target vintorelk_test_support)
 //   support::RecordingHttpServer server;             // listening once constructed
-//   server.SetResponse("/api/service/token", {.status = 200, .body = R"({"access_token":"a"})"});
-//   server.QueueResponse({.status = 500, .reason = "Internal Server Error"});
+//   server.SetResponse("/api/service/token", ScriptedResponse::Body(R"({"access_token":"a"})"));
+//   server.QueueResponse(ScriptedResponse::Status(500, "Internal Server Error"));
 //   ... client sends to server.Url("/api/service/token") ...
 //   server.WaitForRequests(1);
 //   RecordedRequest r = server.Requests()[0];        // method, path, query, headers, body
@@ -72,6 +72,40 @@ struct ScriptedResponse {
     // Normal and HugeBody: false leaves out Content-Length (the body ends when the
     // connection closes), so a client learns the size only while reading.
     bool announceLength = true;
+
+    // Builders, so that a script reads as one expression:
+    //   ScriptedResponse::Body("{}").Header("X-A", "1").Delay(200)
+    //   ScriptedResponse::Status(404, "Not Found")
+    //   ScriptedResponse::Failing(ScriptedResponse::Mode::HugeBody)
+    static ScriptedResponse Body(std::string body) {
+        ScriptedResponse r;
+        r.body = std::move(body);
+        return r;
+    }
+    static ScriptedResponse Status(int status, std::string reason, std::string body = {}) {
+        ScriptedResponse r = Body(std::move(body));
+        r.status = status;
+        r.reason = std::move(reason);
+        return r;
+    }
+    static ScriptedResponse Failing(Mode mode, std::size_t bytes = 0, std::string body = {}) {
+        ScriptedResponse r = Body(std::move(body));
+        r.mode = mode;
+        r.bytes = bytes;
+        return r;
+    }
+    ScriptedResponse& Header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    ScriptedResponse& Delay(int milliseconds) {
+        delayMs = milliseconds;
+        return *this;
+    }
+    ScriptedResponse& WithoutLength() {
+        announceLength = false;
+        return *this;
+    }
 };
 
 class RecordingHttpServer {
