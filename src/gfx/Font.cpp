@@ -121,13 +121,15 @@ void FontFace::Shape(const std::u32string& text, size_t begin, size_t end, float
 #endif
 }
 
-GlyphBitmap FontFace::Rasterize(std::uint32_t glyph, float px) const {
+GlyphBitmap FontFace::Rasterize(std::uint32_t glyph, float px, float shiftX) const {
     GlyphBitmap bitmap;
     impl_->SetSize(px);
     FT_Face f = impl_->face;
     if (FT_Load_Glyph(f, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return bitmap;
     if (syntheticBold_ && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Embolden(&f->glyph->outline, EmboldenStrength(px));
+    if (shiftX != 0 && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_Translate(&f->glyph->outline, static_cast<FT_Pos>(std::lround(shiftX * 64)), 0);
     if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0) return bitmap;
     const FT_Bitmap& b = f->glyph->bitmap;
     bitmap.width = static_cast<int>(b.width);

@@ -49,8 +49,9 @@ class FontFace {
     // into `text`.
     void Shape(const std::u32string& text, size_t begin, size_t end, float pixelSize,
                std::vector<ShapedGlyph>& out) const;
-    // Rasterises one glyph at a pixel size (FreeType, light hinting, 8-bit coverage).
-    GlyphBitmap Rasterize(std::uint32_t glyph, float pixelSize) const;
+    // Rasterises one glyph at a pixel size (FreeType, light hinting, 8-bit coverage), moved
+    // right by `shiftX` pixels (a fraction of one, for subpixel positioning).
+    GlyphBitmap Rasterize(std::uint32_t glyph, float pixelSize, float shiftX = 0) const;
 
   private:
     friend class FontLibrary;

@@ -1,5 +1,6 @@
 #include "gfx/GlyphAtlas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/GL.h"
@@ -57,15 +58,18 @@ bool GlyphAtlas::Place(Page& page, int w, int h, int& x, int& y) {
     return true;
 }
 
-const AtlasGlyph& GlyphAtlas::Get(const FontFace* face, std::uint32_t glyph, float rasterSize) {
-    Key key{face, glyph, static_cast<std::int32_t>(std::lround(rasterSize * 64.0f))};
+const AtlasGlyph& GlyphAtlas::Get(const FontFace* face, std::uint32_t glyph, float rasterSize,
+                                  int subpixel) {
+    subpixel = std::clamp(subpixel, 0, kSubpixelSteps - 1);
+    Key key{face, glyph, static_cast<std::int32_t>(std::lround(rasterSize * 64.0f)), subpixel};
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
 
     ++rasterized_;
     AtlasGlyph entry;
-    GlyphBitmap bitmap =
-        face ? face->Rasterize(glyph, static_cast<float>(key.size) / 64.0f) : GlyphBitmap{};
+    GlyphBitmap bitmap = face ? face->Rasterize(glyph, static_cast<float>(key.size) / 64.0f,
+                                                static_cast<float>(subpixel) / kSubpixelSteps)
+                              : GlyphBitmap{};
     entry.width = bitmap.width;
     entry.height = bitmap.height;
     entry.left = bitmap.left;

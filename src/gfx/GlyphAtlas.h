@@ -23,9 +23,14 @@ class GlyphAtlas {
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-    // The glyph at `rasterSize` pixels; rasterises and uploads it on first use. Needs a
-    // current GL context.
-    const AtlasGlyph& Get(const FontFace* face, std::uint32_t glyph, float rasterSize);
+    // Pen positions are kept to a quarter pixel: each glyph has up to four bitmaps, one per
+    // horizontal phase, so small text keeps even spacing.
+    static constexpr int kSubpixelSteps = 4;
+
+    // The glyph at `rasterSize` pixels, shifted right by subpixel/kSubpixelSteps of a pixel;
+    // rasterises and uploads it on first use. Needs a current GL context.
+    const AtlasGlyph& Get(const FontFace* face, std::uint32_t glyph, float rasterSize,
+                          int subpixel = 0);
     void Clear();
 
     std::uint64_t rasterized() const { return rasterized_; }
@@ -37,12 +42,13 @@ class GlyphAtlas {
         const FontFace* face;
         std::uint32_t glyph;
         std::int32_t size;  // 26.6
+        int subpixel;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
             return std::hash<const void*>{}(k.face) ^ (static_cast<size_t>(k.glyph) * 0x9E3779B1u) ^
-                   (static_cast<size_t>(k.size) << 40);
+                   (static_cast<size_t>(k.size) << 40) ^ (static_cast<size_t>(k.subpixel) << 60);
         }
     };
     struct Page {

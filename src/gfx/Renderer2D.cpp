@@ -454,8 +454,9 @@ void Renderer2D::PopMask() {
 
 void Renderer2D::EmitGlyph(const AtlasGlyph& a, float penX, float baseline, float rs,
                            const Mat4& transform, Color color) {
-    // The bitmap sits on the raster grid of the glyph's local space so stems stay sharp.
-    float x0 = (std::round(penX * rs) + static_cast<float>(a.left)) / rs;
+    // penX and baseline are on the raster grid of the glyph's local space (the bitmap holds
+    // any subpixel phase), so stems stay sharp.
+    float x0 = (penX * rs + static_cast<float>(a.left)) / rs;
     float y1 = (std::round(baseline * rs) + static_cast<float>(a.top)) / rs;
     float x1 = x0 + static_cast<float>(a.width) / rs;
     float y0 = y1 - static_cast<float>(a.height) / rs;
@@ -472,10 +473,15 @@ void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color
     if (color.a <= 0 || layout.glyphs.empty()) return;
     const float rs = layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f;
     const float rasterSize = std::clamp(layout.style.size, 1.0f, 1000.0f) * rs;
+    constexpr int steps = GlyphAtlas::kSubpixelSteps;
     for (const PositionedGlyph& g : layout.glyphs) {
-        const AtlasGlyph& a = atlas_.Get(g.face, g.glyph, rasterSize);
+        // Whole raster pixels plus a quarter-pixel phase rendered into the bitmap.
+        float quarters = std::round(g.x * rs * steps);
+        float whole = std::floor(quarters / steps);
+        int phase = static_cast<int>(quarters - whole * steps);
+        const AtlasGlyph& a = atlas_.Get(g.face, g.glyph, rasterSize, phase);
         if (!a.page) continue;
-        EmitGlyph(a, g.x, g.y, rs, transform, color);
+        EmitGlyph(a, whole / rs, g.y, rs, transform, color);
         ++stats_.textGlyphs;
     }
 }
@@ -494,7 +500,7 @@ void Renderer2D::DrawIcon(char32_t codepoint, const RectF& rect, const Mat4& tra
     // Each icon is drawn within an em square from the font's descender to its ascender;
     // that square is centred in the rectangle.
     float emTop = face->Ascender(px), emBottom = face->Descender(px);
-    float penX = rect.x + rect.width / 2 - px / 2;
+    float penX = std::round((rect.x + rect.width / 2 - px / 2) * rs) / rs;
     float baseline = rect.y + rect.height / 2 - (emTop + emBottom) / 2;
     ++stats_.quads;
     EmitGlyph(a, penX, baseline, rs, transform, color);

@@ -411,6 +411,51 @@ TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RenderTest, LogicalSizeScalesToTheFramebuffer) {
+    // Half-size frame coordinates, as on a HiDPI screen with a pixel ratio of 2.
+    renderer_->BeginFrame({kWidth, kHeight, kWidth / 2.0f, kHeight / 2.0f, {0, 0, 0, 1}, true});
+    renderer_->DrawQuad(Solid({10, 10, 20, 20}, {1, 1, 1, 1}));
+    renderer_->PushMask({{50, 50, 40, 30}, {}, 0});
+    renderer_->DrawQuad(Solid({0, 0, kWidth, kHeight}, {1, 0, 0, 1}));
+    renderer_->PopMask();
+    auto image = renderer_->Screenshot();
+    renderer_->EndFrame();
+    EXPECT_EQ(Ink(image, {0, 0, 80, 80}), (RectF{20, 20, 40, 40}));
+    EXPECT_EQ(Ink(image, {80, 80, kWidth - 80, kHeight - 80}), (RectF{100, 100, 80, 60}));
+}
+
+TEST_F(RenderTest, CustomProjectionDrawsAndClipsInItsSpace) {
+    auto image = Frame([](gfx::Renderer& r) {
+        r.SetProjection(Mat4{});              // frame coordinates are clip space
+        r.PushMask({{-1, -1, 1, 2}, {}, 0});  // left half; needs the stencil here
+        r.DrawQuad(Solid({-0.5f, -0.5f, 1, 1}, {1, 1, 1, 1}));
+        r.PopMask();
+        r.ResetProjection();
+        r.DrawQuad(Solid({0, 0, 10, 10}, {0, 1, 0, 1}));
+    });
+    EXPECT_EQ(Ink(image, {20, 20, kWidth - 40, kHeight - 40}), (RectF{80, 60, 80, 120}));
+    EXPECT_EQ(renderer_->stats().stencilMasks, 1u);
+    EXPECT_TRUE(Near(At(image, 5, 5), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, HiddenWindowStillRenders) {
+    renderer_.reset();
+    window_.reset();
+    gfx::WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    window_ = gfx::Window::Open(options);
+    ASSERT_TRUE(window_);
+    renderer_ = gfx::Renderer2D::Create(Engine());
+    ASSERT_TRUE(renderer_);
+    auto image = Frame([](gfx::Renderer& r) {
+        r.DrawQuad(Solid({100, 100, 50, 50}, {1, 0, 1, 1}));
+    });
+    EXPECT_TRUE(Near(At(image, 120, 120), {255, 0, 255, 255}));
+    EXPECT_TRUE(IsBackground(image, 99, 120));
+}
+
 // A calm card layout drawn the way the showroom draws its tiles; the PNG goes to
 // $VINTORELK_GFX_SHOT_DIR when set, for people to look at.
 TEST_F(RenderTest, ShowroomCardsScreenshot) {
@@ -447,9 +492,14 @@ TEST_F(RenderTest, ShowroomCardsScreenshot) {
             r.DrawIcon("favorite_border", {250, 52, 28, 28}, {}, Color::FromRgb(0xC0504D));
         },
         Color::FromRgb(0xEEF0F2));
-    int ink = 0;
-    Ink(image, {42, 44, 200, 40}, &ink);
-    EXPECT_GT(ink, 1000);
+    // Dark title ink on the white card, the picture masked by rounded corners.
+    int dark = 0;
+    for (int y = 44; y < 84; ++y)
+        for (int x = 42; x < 242; ++x)
+            if (At(image, x, y).r < 128) ++dark;
+    EXPECT_GT(dark, 300);
+    EXPECT_TRUE(Near(At(image, 43, 187), {255, 255, 255, 255}));  // rounded-off photo corner
+    EXPECT_FALSE(Near(At(image, 60, 180), {255, 255, 255, 255}));
     if (const char* dir = std::getenv("VINTORELK_GFX_SHOT_DIR")) {
         std::string error;
         EXPECT_TRUE(gfx::SavePng(std::string(dir) + "/gfx-cards.png", image, &error)) << error;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/Icons.h"
+#include "gfx/Renderer.h"
 #include "gfx/Text.h"
 #include "gfx/Utf8.h"
 
@@ -273,6 +274,27 @@ TEST(IconTable, NamesAreSortedAndInTheFont) {
     EXPECT_EQ(gfx::IconCodepoint("favorite_border"), U'\uE87E');
     EXPECT_FALSE(gfx::IconCodepoint("no_such_icon").has_value());
     EXPECT_FALSE(gfx::IconCodepoint("").has_value());
+}
+
+TEST(NullRenderer, CountsAndKeepsMasksBalanced) {
+    gfx::NullRenderer r;
+    r.BeginFrame({100, 100, 0, 0, {}, true});
+    r.DrawQuad({});
+    r.PushMask({});
+    r.PushMask({});
+    EXPECT_EQ(r.maskDepth(), 2);
+    r.PopMask();
+    r.PopMask();
+    r.PopMask();  // one too many is ignored
+    EXPECT_EQ(r.maskDepth(), 0);
+    auto layout = r.text().Layout("Text 文字", {}, 100, 20);
+    r.DrawText(*layout, {}, {});
+    EXPECT_EQ(r.stats().quads, 1u);
+    EXPECT_EQ(r.stats().textGlyphs, layout->glyphs.size());
+    EXPECT_FALSE(r.PictureTexture(&r, 1, {}));
+    EXPECT_TRUE(r.Screenshot().empty());
+    r.EndFrame();
+    EXPECT_EQ(r.stats().frames, 1u);
 }
 
 }  // namespace
