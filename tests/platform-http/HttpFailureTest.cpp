@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,13 +88,38 @@ TEST(HttpFailure, ConnectionRefusedGivesCurlsText) {
 }
 
 TEST(HttpFailure, UnknownHostGivesCurlsText) {
-    // In a network namespace of its own the process cannot reach any name server, so the
-    // look-up fails here without a packet leaving the machine.
-    if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace for this process";
-    HttpClient client;
-    const auto answer = http_test::SendAndWait(client, Get("http://catalog.example.invalid/x"));
-    ExpectTransportFailure(answer, "resolve");
-    EXPECT_NE(answer->errorText.find("catalog.example.invalid"), std::string::npos);
+    // The look-up runs in a child process inside a network namespace of its own: no name
+    // server is reachable there, so it fails without a packet leaving the machine, and the
+    // rest of this process keeps its network.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string report = "SKIP";
+        if (::unshare(CLONE_NEWNET) == 0) {
+            HttpClient client;
+            const auto answer =
+                http_test::SendAndWait(client, Get("http://catalog.example.invalid/x"));
+            report = !answer               ? "no answer"
+                     : answer->transportOk ? "transport ok"
+                                           : "failed:" + answer->errorText;
+        }
+        [[maybe_unused]] const auto n = ::write(pipeFds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (report == "SKIP") GTEST_SKIP() << "no network namespace for this process";
+    ASSERT_EQ(report.rfind("failed:", 0), 0u) << report;
+    EXPECT_NE(report.find("resolve"), std::string::npos) << report;
+    EXPECT_NE(report.find("catalog.example.invalid"), std::string::npos) << report;
 }
 
 TEST(HttpFailure, AnswerCutShortIsATransportFailure) {
