@@ -190,7 +190,12 @@ bool WithinLimits(ImageDecoder::Size s) {
 
 void InitOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP); });
+    std::call_once(once, [] {
+        // SDL makes its per-thread error storage lazily; make it once here, not in a race
+        // between the first decoding threads.
+        SDL_ClearError();
+        IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP);
+    });
 }
 
 struct SurfaceDeleter {

@@ -175,10 +175,10 @@ TEST(ResModuleTest, FirstRegistrationWinsAndLookupsFailSoftly) {
     EXPECT_TRUE(res.LoadAsset(12345, AssetType::Template).empty());
     res.SetResoureceInfo(7, "Test", "Full", false);
     EXPECT_TRUE(res.LoadAsset(7, AssetType::Template).empty());  // not a built-in resource
-    res.SetResoureceInfo(8, "Test", "Full", true);
+    res.SetResoureceInfo(8, "Test", "NoWindow", true);
     Asset a = res.LoadAsset(8, AssetType::Template);
     ASSERT_TRUE(a.templ);
-    EXPECT_EQ(a.templ->root()->name(), "Full");
+    EXPECT_EQ(a.templ->root()->name(), "NoWindow");
     EXPECT_EQ(ResModule::GetInstance(), &res);
 }
 
