@@ -52,7 +52,10 @@ std::string FormEncoding::Body() const {
 
 std::string FormEncoding::AppendTo(std::string_view path) const {
     std::string out(path);
-    if (!fields_.empty()) out += "?" + Query();
+    if (!fields_.empty()) {
+        out.push_back('?');
+        out += Query();
+    }
     return out;
 }
 
