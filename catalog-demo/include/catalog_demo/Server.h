@@ -1,0 +1,90 @@
+// catalog-demo: an HTTP catalog service with an embedded SQLite database and a generated
+// demo catalogue. The executable and the in-process users (tests, `vintorelk --demo`) share
+// this interface.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef CATALOG_DEMO_DEFAULT_PORT
+#define CATALOG_DEMO_DEFAULT_PORT 47810
+#endif
+
+namespace catalog_demo {
+
+struct Options {
+    std::string bind = "127.0.0.1";
+    int port = CATALOG_DEMO_DEFAULT_PORT;        // 0: an ephemeral port
+    std::string dataDir;                         // empty: $XDG_DATA_HOME/catalog-demo
+    bool reset = false;                          // wipe the data folder and seed again
+    std::vector<std::string> clientIds{"qoru"};  // client ids the token endpoint accepts
+    std::string demoPassword;  // empty: $CATALOG_DEMO_PASSWORD or the documented default
+    int seedThreads = 0;       // 0: one per hardware thread
+    // Folder of the served files (pictures, videos, pages, packages). Empty: dataDir/files.
+    // When set, the folder must already hold a complete seeded file tree.
+    std::string filesDir;
+    int accessTokenSeconds = 3600;    // lifetime of an access token
+    int refreshTokenSeconds = 86400;  // lifetime of a refresh token
+    bool quiet = false;               // no progress lines on stderr
+};
+
+// How a fault mangles the answer body.
+enum class BodyFault { None, Malformed, Truncated };
+
+// One fault switch. Zero values mean "no fault of that kind".
+struct Fault {
+    int latencyMs = 0;  // wait this long before answering
+    int status = 0;     // answer this HTTP status (with a JSON body) instead of the real answer
+    BodyFault body = BodyFault::None;  // Malformed: broken JSON/bytes; Truncated: half, then close
+    bool drop = false;                 // close the connection without answering
+    int remaining = -1;                // number of requests the fault applies to; -1: until cleared
+};
+
+// Fault switches by request path ("/api/service/stuffs", "/Image/list/S0001.jpg") or "*" for
+// every path. Set only through the library; nothing on the network reaches them. Thread-safe.
+class Faults {
+  public:
+    void Set(const std::string& path, Fault fault);
+    void Clear(const std::string& path);
+    void ClearAll();
+    // The fault that applies to one request on `path` (counts it down); none when no switch is set.
+    std::optional<Fault> Take(const std::string& path);
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
+};
+
+class Server {
+  public:
+    explicit Server(Options options);
+    virtual ~Server();  // stops and joins
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Seeds the data folder if needed, then listens in a background thread. Returns once the
+    // socket accepts connections (true), or false with a message in *error.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    int Port() const;
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT", no trailing slash
+    Faults& faults();
+    const Options& options() const;
+
+    static std::string DemoLogin();       // "demo": full rights, no filters
+    static std::string DemoGuestLogin();  // "guest": no price rights, filters set
+    static std::string DemoPassword(const Options& options);
+    static std::string DefaultDataDir();
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace catalog_demo

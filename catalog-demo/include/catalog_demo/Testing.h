@@ -1,0 +1,22 @@
+// Test helper for every area's tests: a running catalog-demo on an ephemeral loopback port.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "catalog_demo/Server.h"
+
+namespace catalog_demo {
+
+// Starts a server whose database is a fresh copy (in a new temporary folder, removed with the
+// server) and whose files come from one seeded folder shared by all test processes of the build
+// tree. The first caller seeds that folder under a file lock; later callers start in a fraction
+// of a second. Aborts the test program (with a message) when the server cannot start.
+// `options` may set clientIds, demoPassword, token lifetimes; bind, port, dataDir, filesDir and
+// reset are chosen here.
+std::unique_ptr<Server> StartTestServer(Options options = {});
+
+// The folder shared by the test servers (holds catalog.sqlite and files/).
+std::string TestSeedDir();
+
+}  // namespace catalog_demo

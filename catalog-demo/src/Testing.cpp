@@ -1,0 +1,77 @@
+#include "catalog_demo/Testing.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Internal.h"
+
+#ifndef CATALOG_DEMO_TEST_SEED_DIR
+#error "CATALOG_DEMO_TEST_SEED_DIR must name the shared seed folder"
+#endif
+
+namespace catalog_demo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A server that removes its temporary data folder when it goes.
+class TestServer : public Server {
+  public:
+    TestServer(Options o, std::string tempDir)
+        : Server(std::move(o)), tempDir_(std::move(tempDir)) {}
+    ~TestServer() override;
+
+  private:
+    std::string tempDir_;
+};
+
+TestServer::~TestServer() {
+    Stop();
+    std::error_code ec;
+    fs::remove_all(tempDir_, ec);
+}
+
+}  // namespace
+
+std::string TestSeedDir() {
+    return CATALOG_DEMO_TEST_SEED_DIR;
+}
+
+std::unique_ptr<Server> StartTestServer(Options options) {
+    signal(SIGPIPE, SIG_IGN);
+    std::string tmpl = (fs::temp_directory_path() / "catalog-demo-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        std::fprintf(stderr, "StartTestServer: cannot create a temporary folder\n");
+        std::abort();
+    }
+    Options seed = options;
+    seed.dataDir = TestSeedDir();
+    seed.filesDir.clear();
+    seed.reset = false;
+    seed.quiet = false;
+    seed.demoPassword.clear();  // the shared seed always has the default password
+    std::string error;
+    if (!EnsureSeeded(seed, tmpl, &error)) {
+        std::fprintf(stderr, "StartTestServer: %s\n", error.c_str());
+        std::abort();
+    }
+    options.bind = "127.0.0.1";
+    options.port = 0;
+    options.dataDir = tmpl;
+    options.filesDir = FilesPath(TestSeedDir());
+    options.reset = false;
+    options.quiet = true;
+    auto server = std::make_unique<TestServer>(options, tmpl);
+    if (!server->Start(&error)) {
+        std::fprintf(stderr, "StartTestServer: %s\n", error.c_str());
+        std::abort();
+    }
+    return server;
+}
+
+}  // namespace catalog_demo
