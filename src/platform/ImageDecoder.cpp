@@ -188,9 +188,40 @@ bool WithinLimits(ImageDecoder::Size s) {
            std::int64_t(s.width) * s.height <= ImageDecoder::kMaxPixels;
 }
 
+// SDL's allocations are capped: a decoder that believes a corrupt header (SDL_image's GIF
+// reader goes on to any later image descriptor when the first one fails) must get an
+// out-of-memory error, not gigabytes. The wrappers call the allocator that was installed
+// before, so memory taken before and after the switch is freed alike.
+constexpr std::size_t kMaxAllocation =
+    static_cast<std::size_t>(ImageDecoder::kMaxPixels) * 4 + 1024 * 1024;
+
+struct Allocator {
+    SDL_malloc_func malloc = nullptr;
+    SDL_calloc_func calloc = nullptr;
+    SDL_realloc_func realloc = nullptr;
+    SDL_free_func free = nullptr;
+};
+Allocator g_sdl;
+
+void* CappedMalloc(std::size_t n) {
+    return n > kMaxAllocation ? nullptr : g_sdl.malloc(n);
+}
+void* CappedCalloc(std::size_t count, std::size_t size) {
+    if (size != 0 && count > kMaxAllocation / size) return nullptr;
+    return g_sdl.calloc(count, size);
+}
+void* CappedRealloc(void* p, std::size_t n) {
+    return n > kMaxAllocation ? nullptr : g_sdl.realloc(p, n);
+}
+void Free(void* p) {
+    g_sdl.free(p);
+}
+
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        SDL_GetMemoryFunctions(&g_sdl.malloc, &g_sdl.calloc, &g_sdl.realloc, &g_sdl.free);
+        SDL_SetMemoryFunctions(CappedMalloc, CappedCalloc, CappedRealloc, Free);
         // SDL makes its per-thread error storage lazily; make it once here, not in a race
         // between the first decoding threads.
         SDL_ClearError();
@@ -266,6 +297,10 @@ std::optional<ImageDecoder::Size> ImageDecoder::ReadSize(Bytes bytes) {
     return std::nullopt;
 }
 
+void ImageDecoder::Initialize() {
+    InitOnce();
+}
+
 DecodedImage ImageDecoder::Decode(Bytes bytes) {
     const ImageFormat format = Sniff(bytes);
     if (format == ImageFormat::Unknown) return Fail("not a picture (unknown format)");
@@ -322,12 +357,10 @@ DecodedImage ImageDecoder::Decode(Bytes bytes) {
     }
     if (!decoded) return Fail(SdlError("cannot decode " + name + " picture"));
 
+    if (!WithinLimits({decoded->w, decoded->h})) return Fail(name + " picture too large");
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return Fail(SdlError("cannot convert " + name + " picture"));
     decoded.reset();
-    if (rgba->w <= 0 || rgba->h <= 0 || !WithinLimits({rgba->w, rgba->h})) {
-        return Fail(name + " picture has an unusable size");
-    }
 
     PixelBuffer out;
     out.width = rgba->w;

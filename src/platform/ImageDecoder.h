@@ -34,6 +34,11 @@ class ImageDecoder {
     // Files larger than this are refused.
     static constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
 
+    // Starts SDL_image and caps the size of SDL's single allocations (see kMaxPixels). Runs
+    // by itself on the first decoding; the program calls it early on the main thread, before
+    // other threads use SDL, because it installs SDL's memory functions.
+    static void Initialize();
+
     static ImageFormat Sniff(std::span<const std::uint8_t> bytes);
     static bool IsGif(std::span<const std::uint8_t> bytes);
 
