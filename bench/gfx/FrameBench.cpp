@@ -11,7 +11,9 @@
 
 #include "gfx/Renderer2D.h"
 #include "gfx/Window.h"
+#ifdef VINTORELK_BENCH_XVFB
 #include "support/Xvfb.h"
+#endif
 
 namespace {
 
@@ -27,7 +29,9 @@ struct Scene {
 
 Scene* Setup() {
     static Scene* scene = [] {
+#ifdef VINTORELK_BENCH_XVFB
         if (!std::getenv("DISPLAY") && !test_support::Xvfb::Shared().ok()) return (Scene*)nullptr;
+#endif
         auto* s = new Scene();
         gfx::WindowOptions options;
         options.width = kWidth;

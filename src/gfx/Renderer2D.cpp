@@ -15,6 +15,7 @@ using namespace gl;
 namespace {
 
 constexpr size_t kMaxQuads = 16384;
+constexpr float kMaxRasterSize = 512;
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
@@ -471,8 +472,11 @@ void Renderer2D::EmitGlyph(const AtlasGlyph& a, float penX, float baseline, floa
 
 void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color color) {
     if (color.a <= 0 || layout.glyphs.empty()) return;
-    const float rs = layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f;
-    const float rasterSize = std::clamp(layout.style.size, 1.0f, 1000.0f) * rs;
+    const float size = EffectiveSize(layout.style);
+    // Bitmaps stay below kMaxRasterSize pixels; larger text is drawn magnified.
+    const float rs = std::min(layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f,
+                              kMaxRasterSize / size);
+    const float rasterSize = size * rs;
     constexpr int steps = GlyphAtlas::kSubpixelSteps;
     for (const PositionedGlyph& g : layout.glyphs) {
         // Whole raster pixels plus a quarter-pixel phase rendered into the bitmap.
@@ -494,7 +498,7 @@ void Renderer2D::DrawIcon(char32_t codepoint, const RectF& rect, const Mat4& tra
     if (!glyph) return;
     float px = size > 0 ? size : std::min(rect.width, rect.height);
     if (px <= 0) return;
-    float rs = std::max(PixelScaleX(), PixelScaleY());
+    float rs = std::min(std::max(PixelScaleX(), PixelScaleY()), kMaxRasterSize / px);
     const AtlasGlyph& a = atlas_.Get(face, glyph, px * rs);
     if (!a.page) return;
     // Each icon is drawn within an em square from the font's descender to its ascender;

@@ -87,6 +87,10 @@ bool CanBreakBetween(char32_t before, char32_t after) {
     return !NoBreakBefore(after) && !NoBreakAfter(before);
 }
 
+float EffectiveSize(const TextStyle& style) {
+    return std::isfinite(style.size) ? std::clamp(style.size, 1.0f, 1000.0f) : 16.0f;
+}
+
 RectF TextLayout::Bounds() const {
     if (lines.empty()) return {};
     float x0 = std::numeric_limits<float>::max(), x1 = std::numeric_limits<float>::lowest();
@@ -118,9 +122,9 @@ size_t TextEngine::KeyHash::operator()(const Key& k) const {
 float TextEngine::LineHeight(const TextStyle& style) {
     const FontFace* primary = fonts_->Primary(style.bold);
     if (!primary) return 0;
-    float size = std::clamp(style.size, 1.0f, 1000.0f);
-    return (primary->Ascender(size) - primary->Descender(size) + primary->LineGap(size)) *
-           std::max(0.0f, style.lineSpacing);
+    float size = EffectiveSize(style);
+    float spacing = std::isfinite(style.lineSpacing) ? std::max(0.0f, style.lineSpacing) : 1.0f;
+    return (primary->Ascender(size) - primary->Descender(size) + primary->LineGap(size)) * spacing;
 }
 
 TextLayout TextEngine::Compute(std::string_view utf8, const TextStyle& style, float boxWidth,
@@ -133,8 +137,9 @@ TextLayout TextEngine::Compute(std::string_view utf8, const TextStyle& style, fl
     L.text = Clean(DecodeUtf8(utf8));
     const FontFace* primary = fonts_->Primary(style.bold);
     if (!primary) return L;
-    const float size = std::clamp(style.size, 1.0f, 1000.0f);
-    const float rasterScale = style.rasterScale > 0 ? style.rasterScale : 1.0f;
+    const float size = EffectiveSize(style);
+    const float rasterScale =
+        std::isfinite(style.rasterScale) && style.rasterScale > 0 ? style.rasterScale : 1.0f;
     L.ascender = primary->Ascender(size);
     L.descender = primary->Descender(size);
     L.lineHeight = LineHeight(style);

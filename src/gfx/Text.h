@@ -78,6 +78,8 @@ struct TextCounters {
 // Chinese, Japanese and Korean: between any two CJK characters, except before closing and
 // after opening punctuation.
 bool CanBreakBetween(char32_t before, char32_t after);
+// The pixel size a style is laid out at: its size within 1..1000 (16 for nonsense values).
+float EffectiveSize(const TextStyle& style);
 bool IsCjk(char32_t c);
 
 class TextEngine {

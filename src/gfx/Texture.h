@@ -41,7 +41,9 @@ void DeleteTexture(Texture& texture);
 void Premultiply(const PixelView& pixels, std::vector<std::uint8_t>& out);
 
 // Uploads each picture once, keyed by an opaque identity (the host's shared picture object)
-// and a generation that changes when the picture's pixels do. Every quad that shows the
+// and a generation that changes when the picture's pixels do. An address can be reused once
+// its picture is gone, so the generation should also tell pictures apart (the host's picture
+// id combined with its version). Every quad that shows the
 // picture gets the same texture. Entries not asked for during `evictAfterFrames` frames are
 // released, so an identity whose picture died cannot keep GPU memory forever; Release drops
 // one at once. Needs a current GL context (except for the counters).

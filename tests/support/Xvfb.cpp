@@ -74,6 +74,8 @@ bool Xvfb::Start() {
         return false;
     }
     pid_t parent = getpid();
+    // Prepared before forking: the child only calls async-signal-safe functions.
+    const std::string fd = std::to_string(fds[1]);
     pid_ = fork();
     if (pid_ < 0) {
         error_ = "fork failed";
@@ -92,7 +94,6 @@ bool Xvfb::Start() {
             dup2(devnull, STDOUT_FILENO);
             dup2(devnull, STDERR_FILENO);
         }
-        std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
