@@ -26,6 +26,9 @@ TimerService::~TimerService() {
 }
 
 TimerService& TimerService::Default() {
+    // The log outlives the service (see WorkerPool::Default).
+    static const bool logFirst = (Log::RemoveSink(0), true);
+    (void)logFirst;
     static TimerService service;
     return service;
 }

@@ -17,6 +17,10 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::Default() {
+    // Statics end in the reverse order of their making: make the log's state first, so that
+    // it is still there while the pool's destructor waits for jobs that log.
+    static const bool logFirst = (Log::RemoveSink(0), true);
+    (void)logFirst;
     static WorkerPool pool(std::max(2u, std::thread::hardware_concurrency()));
     return pool;
 }

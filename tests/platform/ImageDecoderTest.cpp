@@ -49,6 +49,8 @@ SDL_Surface* MakeSurface(int w, int h, const std::uint8_t* rgba) {
 class Pictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // As the program does at start, on the main thread.
+        ImageDecoder::Initialize();
         TempFolder temp;
         SDL_Surface* small = MakeSurface(3, 2, kPixels.data());
         ASSERT_EQ(IMG_SavePNG(small, (temp.path() / "a.png").c_str()), 0) << IMG_GetError();
