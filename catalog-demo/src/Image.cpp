@@ -40,7 +40,7 @@ std::string EncodeJpeg(const Image& image, int quality) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.dct_method = JDCT_IFAST;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(
@@ -150,7 +150,7 @@ CD_NO_TSAN double Perlin(double x, double y, uint32_t seed) {
     return (a + (b - a) * v) * 1.41;
 }
 
-CD_NO_TSAN double Fbm(double x, double y, uint32_t seed, int octaves = 5) {
+CD_NO_TSAN double Fbm(double x, double y, uint32_t seed, int octaves = 4) {
     double sum = 0, amp = 0.5, norm = 0;
     for (int i = 0; i < octaves; ++i) {
         sum += amp * Perlin(x, y, seed + i * 131u);
@@ -346,7 +346,7 @@ CD_NO_TSAN Image RenderTexture(Family f, uint64_t seed, int size, double zoom) {
                 }
                 case Family::Marble:
                 case Family::StonePrint: {
-                    const double t = Turbulence(u * 2.2, v * 2.2, s, 6);
+                    const double t = Turbulence(u * 2.2, v * 2.2, s, 5);
                     const double veins = std::sin((u * (2 + p1 * 3) + v * (1 + p2 * 2)) * 3.14159 +
                                                   t * (7 + p3 * 5));
                     double vein = std::pow(1 - std::fabs(veins), 7 + p3 * 10);

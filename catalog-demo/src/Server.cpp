@@ -290,6 +290,11 @@ struct Server::Impl {
     std::mutex fileCacheMutex;
     std::unordered_map<std::string, std::shared_ptr<const std::string>> fileCache;
     size_t fileCacheBytes = 0;
+    struct ServedFile {
+        std::shared_ptr<const std::string> data;
+        const char* type;
+    };
+    std::unordered_map<std::string, ServedFile> servedPaths;  // request path → checked file
 
     struct Ctx {
         const httplib::Request& req;
@@ -323,8 +328,7 @@ struct Server::Impl {
         while (dirent* e = readdir(dir)) {
             const int fd = std::atoi(e->d_name);
             if (fd <= 2) continue;
-            struct stat st {};
-            if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+            // getsockname fails on what is not a socket; both ports must match this request.
             sockaddr_storage local{}, peer{};
             socklen_t ll = sizeof local, pl = sizeof peer;
             if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
@@ -1266,8 +1270,19 @@ struct Server::Impl {
             res.set_header("Allow", "GET, HEAD");
             return error(405, "files are read with GET or HEAD");
         }
-        // req.path is already percent-decoded.
+        // req.path is already percent-decoded. The seeded files do not change while the server
+        // runs, so a path that passed the checks below is answered from memory afterwards.
         const std::string& path = req.path;
+        {
+            std::lock_guard<std::mutex> lock(fileCacheMutex);
+            auto hit = servedPaths.find(path);
+            if (hit != servedPaths.end()) {
+                res.set_header("Cache-Control", "public, max-age=3600");
+                res.set_content(*hit->second.data, hit->second.type);
+                if (fault) ApplyBodyFault(res, fault->body);
+                return;
+            }
+        }
         if (path.empty() || path[0] != '/' || !IsValidUtf8(path) ||
             path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) {
             return error(400, "malformed path");
@@ -1297,6 +1312,11 @@ struct Server::Impl {
         // The status stays unset: the HTTP layer answers 200, or 206 for a byte range.
         res.set_header("Cache-Control", "public, max-age=3600");
         res.set_content(*data, ContentTypeOf(fullText));
+        if (data->size() <= 4 * 1024 * 1024) {
+            std::lock_guard<std::mutex> lock(fileCacheMutex);
+            if (servedPaths.size() < 20000)
+                servedPaths[path] = ServedFile{data, ContentTypeOf(fullText)};
+        }
         if (fault) ApplyBodyFault(res, fault->body);
     }
 
@@ -1346,6 +1366,14 @@ struct Server::Impl {
             [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
                 SendJson(res, 500, Envelope("", 500, "internal error"));
             });
+        // Files go straight to their handler, before the pattern routes are tried.
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if ((req.method == "GET" || req.method == "HEAD") && req.path.rfind("/api/", 0) != 0) {
+                HandleFile(req, res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         auto api = [this](const httplib::Request& req, httplib::Response& res) {
             HandleApi(req, res);
         };
