@@ -31,6 +31,7 @@ struct LoadContext {
     std::string file;                   // resource file being loaded, for messages
     ViewObject* root = nullptr;         // references are relative to it
     std::vector<std::string> loading;   // templates being loaded (cycle detection)
+    std::string where;                  // JSON pointer of the value being read, for messages
     // References resolve once the whole tree exists.
     std::vector<std::function<bool(std::string& error)>> deferred;
 };

@@ -141,10 +141,12 @@ struct FieldCodec<Ref<T>> {
         }
         std::string path = j.get<std::string>();
         Ref<T>* target = &out;
-        ctx.deferred.push_back([target, path, &ctx](std::string& e) {
+        // Resolved once the whole tree exists; the message names the place of the value.
+        ctx.deferred.push_back([target, path, where = ctx.where, &ctx](std::string& e) {
+            const std::string at = where.empty() ? std::string() : where + ": ";
             ViewObject* obj = detail::ResolveRefPath(ctx, path);
             if (!obj) {
-                e = "path \"" + path + "\" does not resolve";
+                e = at + "path \"" + path + "\" does not resolve";
                 return false;
             }
             if constexpr (std::is_same_v<T, ViewObject>) {
@@ -152,7 +154,7 @@ struct FieldCodec<Ref<T>> {
             } else {
                 T* component = obj->template GetComponent<T>();
                 if (!component) {
-                    e = "\"" + path + "\" has no component of the referenced type";
+                    e = at + "\"" + path + "\" has no component of the referenced type";
                     return false;
                 }
                 target->Reset(component);
@@ -221,12 +223,18 @@ struct FieldCodec<std::vector<T>> {
         // Size first: deferred references keep pointers into the list.
         out.clear();
         out.resize(j.size());
+        const std::string where = ctx.where;
         for (size_t i = 0; i < j.size(); ++i) {
+            // An element's place is the list's place and its index ("/options/2").
+            ctx.where = where + "/" + std::to_string(i);
             if (!FieldCodec<T>::Load(j[i], out[i], ctx, err)) {
-                err = "[" + std::to_string(i) + "]: " + err;
+                const bool placed = !err.empty() && err.front() == '/';
+                err = "/" + std::to_string(i) + (placed ? "" : ": ") + err;
+                ctx.where = where;
                 return false;
             }
         }
+        ctx.where = where;
         return true;
     }
     static void Copy(const std::vector<T>& s, std::vector<T>& d, const CloneMap& map) {

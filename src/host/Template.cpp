@@ -167,7 +167,19 @@ struct Parser {
             const FieldInfo* f = type.FindField(key);
             if (!f) return Fail(where + "/" + key, "unknown field of " + type.name);
             std::string e;
-            if (!f->load(c, value, ctx, e)) return Fail(where + "/" + key, e);
+            ctx.where = where + "/" + key;
+            const bool loaded = f->load(c, value, ctx, e);
+            ctx.where.clear();
+            if (!loaded) {
+                // A list names the failing element as "/<index>: message".
+                std::string at = where + "/" + key;
+                if (!e.empty() && e.front() == '/') {
+                    const size_t colon = e.find(": ");
+                    at += e.substr(0, colon);
+                    e = colon == std::string::npos ? std::string() : e.substr(colon + 2);
+                }
+                return Fail(at, e);
+            }
         }
         return true;
     }
