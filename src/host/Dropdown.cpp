@@ -8,6 +8,7 @@
 namespace host {
 
 void Dropdown::SetValueWithoutNotify(int v) {
+    valueSet_ = true;
     value_ = options.empty() ? 0 : std::clamp(v, 0, static_cast<int>(options.size()) - 1);
     RefreshShownValue();
 }
@@ -43,8 +44,13 @@ void Dropdown::RefreshShownValue() {
     }
 }
 
+void Dropdown::Awake() {
+    Selectable::Awake();
+    if (!valueSet_) SetValueWithoutNotify(initialValue);
+}
+
 void Dropdown::Start() {
-    SetValueWithoutNotify(initialValue);
+    RefreshShownValue();
     if (ViewObject* t = listTemplate.Get()) t->SetActive(false);
 }
 

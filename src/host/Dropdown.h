@@ -37,6 +37,8 @@ public:
     void Hide();
     bool isShowing() const { return static_cast<bool>(list_); }
 
+    // The configured value applies when the drop-down is created, unless code set one before.
+    void Awake() override;
     void Start() override;
     void OnPointerClick(PointerEventData& e) override;
     void OnDisable() override;
@@ -45,6 +47,7 @@ public:
 
 private:
     int value_ = 0;
+    bool valueSet_ = false;
     Ref<ViewObject> list_;
 };
 

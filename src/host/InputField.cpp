@@ -16,6 +16,7 @@ void InputField::SetText(const std::string& value) {
 }
 
 void InputField::SetTextWithoutNotify(const std::string& value) {
+    textSet_ = true;
     auto cps = utf8::Decode(value);
     if (characterLimit > 0 && static_cast<int>(cps.size()) > characterLimit)
         cps.resize(characterLimit);
@@ -137,10 +138,12 @@ void InputField::RefreshDisplay() {
     }
 }
 
-void InputField::Start() {
-    if (!initialText.empty() && text_.empty()) SetTextWithoutNotify(initialText);
-    RefreshDisplay();
+void InputField::Awake() {
+    Selectable::Awake();
+    if (!textSet_ && !initialText.empty()) SetTextWithoutNotify(initialText);
 }
+
+void InputField::Start() { RefreshDisplay(); }
 
 void InputField::Update() {
     if (!focused_) return;

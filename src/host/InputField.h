@@ -50,6 +50,8 @@ public:
     // What the text component shows: the text (masked for passwords) with the composition.
     std::string DisplayText() const;
 
+    // The configured text applies when the field is created, unless code set one before.
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -64,6 +66,7 @@ private:
     std::string composition_;
     int caret_ = 0;
     bool focused_ = false;
+    bool textSet_ = false;
     std::shared_ptr<TouchScreenKeyboard> keyboard_;
 
 public:

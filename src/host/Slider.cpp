@@ -14,6 +14,7 @@ float Slider::Clamp(float v) const {
 }
 
 void Slider::SetValueWithoutNotify(float v) {
+    valueSet_ = true;
     value_ = Clamp(v);
     UpdateVisuals();
 }
@@ -66,7 +67,12 @@ void Slider::SetFromPointer(Vec2 screen) {
     SetNormalizedValue(n);
 }
 
-void Slider::Start() { SetValueWithoutNotify(initialValue); }
+void Slider::Awake() {
+    Selectable::Awake();
+    if (!valueSet_) SetValueWithoutNotify(initialValue);
+}
+
+void Slider::Start() { UpdateVisuals(); }
 
 void Slider::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);

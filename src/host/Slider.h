@@ -25,6 +25,8 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float n);
 
+    // The configured value applies when the slider is created, unless code set one before.
+    void Awake() override;
     void Start() override;
     void OnPointerDown(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;
@@ -35,6 +37,7 @@ private:
     void UpdateVisuals();
     void SetFromPointer(Vec2 screen);
     float value_ = 0;
+    bool valueSet_ = false;
 };
 
 }  // namespace host
