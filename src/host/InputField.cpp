@@ -25,14 +25,18 @@ void InputField::SetTextWithoutNotify(const std::string& value) {
     RefreshDisplay();
 }
 
-bool InputField::Accepts(char32_t c, size_t position) const {
+bool InputField::Accepts(char32_t c, size_t position,
+                         const std::vector<char32_t>& current) const {
     if (c < 0x20 && c != '\n') return false;
     if (c == '\n' && lineType != LineType::MultiLineNewline) return false;
+    // One minus sign, in front; one decimal point.
+    const bool minus = c == '-' && position == 0 && (current.empty() || current.front() != '-');
+    const bool point = c == '.' && std::find(current.begin(), current.end(), U'.') == current.end();
     switch (contentType) {
         case ContentType::IntegerNumber:
-            return (c >= '0' && c <= '9') || (c == '-' && position == 0);
+            return (c >= '0' && c <= '9') || minus;
         case ContentType::DecimalNumber:
-            return (c >= '0' && c <= '9') || c == '.' || (c == '-' && position == 0);
+            return (c >= '0' && c <= '9') || point || minus;
         case ContentType::Pin: return c >= '0' && c <= '9';
         case ContentType::Alphanumeric:
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -68,7 +72,7 @@ void InputField::InsertText(const std::string& s) {
     bool changed = false;
     for (char32_t c : utf8::Decode(s)) {
         if (characterLimit > 0 && static_cast<int>(cps.size()) >= characterLimit) break;
-        if (!Accepts(c, static_cast<size_t>(caret_))) continue;
+        if (!Accepts(c, static_cast<size_t>(caret_), cps)) continue;
         cps.insert(cps.begin() + caret_, c);
         ++caret_;
         changed = true;
@@ -116,14 +120,19 @@ void InputField::SetComposition(const std::string& s) {
 
 std::string InputField::DisplayText() const {
     std::string shown;
-    if (contentType == ContentType::Password || contentType == ContentType::Pin) {
+    const bool masked =
+        contentType == ContentType::Password || contentType == ContentType::Pin;
+    if (masked) {
         shown.assign(utf8::Length(text_), asteriskChar);
     } else {
         shown = text_;
     }
     if (!composition_.empty()) {
         auto cps = utf8::Decode(shown);
-        auto comp = utf8::Decode(composition_);
+        // A secret being composed is masked as well.
+        auto comp = masked ? std::vector<char32_t>(utf8::Length(composition_),
+                                                   static_cast<unsigned char>(asteriskChar))
+                           : utf8::Decode(composition_);
         int at = std::clamp(caret_, 0, static_cast<int>(cps.size()));
         cps.insert(cps.begin() + at, comp.begin(), comp.end());
         shown = utf8::Encode(cps);

@@ -3,6 +3,7 @@
 // masked), caret, input-method composition, value-changed and end-edit handlers.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Event.h"
 #include "host/Selectable.h"
@@ -59,7 +60,8 @@ public:
     void OnDeselect() override;
 
 private:
-    bool Accepts(char32_t c, size_t position) const;
+    // Whether `c` may go in at `position` of `current` under the content type.
+    bool Accepts(char32_t c, size_t position, const std::vector<char32_t>& current) const;
     void RefreshDisplay();
 
     std::string text_;
