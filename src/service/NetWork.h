@@ -1,0 +1,203 @@
+#pragma once
+// The service client: the singleton component that talks to the catalog service.
+//
+// Every operation returns a request task; start it on the instance:
+//
+//   NetWork* net = NetWork::GetInstance();
+//   net->Create(net->GetStuffsChild(onChildren, 12, {}, JsonData::Filtercategory));
+//
+// Starting a task runs it at once up to the point where it waits for the answer (so an
+// indicator it shows is visible before the caller's next statement); the frame loop resumes
+// it when the answer is there (see service/HttpAwait.h). A task then either hands the parsed
+// answer to its callback or shows the shared error panel. Tasks end with the instance.
+//
+// Every request goes to JsonData::IP + "/api/service/...". All requests but the token request
+// carry, in this order: Content-Type: application/x-www-form-urlencoded, Postman-Token (the
+// refresh token), Cache-Control: no-cache, Authorization ("Bearer " + access token).
+//
+// Secrets (tokens, the Authorization and Postman-Token values, passwords) never reach a log
+// line or an error text: the HTTP layer keeps them out of its error texts, and every line this
+// client writes passes through RedactSecrets.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Graphics.h"
+#include "host/Object.h"
+#include "host/Task.h"
+#include "host/ViewObject.h"
+#include "platform/FormEncoding.h"
+#include "platform/HttpClient.h"
+#include "service/JsonData.h"
+#include "shell/MonoSingleton.h"
+
+class NetWork : public MonoSingleton<NetWork> {
+  public:
+    using String = JsonData::String;
+    template <class R>
+    using Answer = std::shared_ptr<R>;
+    // The caller's own value handed back unchanged (a tree item, or nothing).
+    using Item = std::any;
+
+    // --- instance fields, in declaration order
+    String token;    // the Authorization value: "Bearer " + the last access token
+    String refresh;  // the last refresh token, sent as Postman-Token
+    host::Ref<host::ViewObject> loginUI;   // connecting screen, until a token is held
+    host::Ref<host::Text> loginLog;        // its message line
+    host::Ref<host::Text> errorUI;         // message line of the error panel
+    host::Ref<host::ViewObject> loading;   // indicator: token, login, registration, user update
+    host::Ref<host::ViewObject> errorObj;  // the error panel
+    host::Ref<host::ViewObject> freshBtn;  // its retry button
+    host::Ref<host::ViewObject> cloaseErrorBtn;  // its close button
+    host::Ref<host::ViewObject> inLoading;       // indicator: catalogue and collection queries
+    bool isConnecting = true;                    // the next token request shows `loading`
+
+    static inline std::int32_t parentID = 1;
+    static inline std::int32_t flowers = 1;  // category id of "数字花纹" (set by GetStuffs)
+    static inline std::int32_t math = 1;     // category id of "数字样品" (set by GetStuffs)
+
+    // --- settings
+    // The base address LoadConfig installs: the build setting VINTORELK_DEFAULT_SERVICE until
+    // the program's main() installs another one (--service URL). Accepts "http://..." or
+    // "https://..." addresses (trailing slashes are dropped); false leaves it unchanged.
+    static bool SetDefaultBaseAddress(std::string_view url);
+    static const std::string& DefaultBaseAddress();
+    // The time-out of every request that has one (5000 s).
+    static constexpr double kTimeoutSeconds = 5000;
+    // Tests: when above 0, replaces the 5000 s time-out (requests without one keep none).
+    static inline double timeoutOverrideSeconds = 0;
+
+    // --- hooks installed by later subsystems (nothing happens while they are unset)
+    // The retry button's "stop all downloads" (the image downloader's TerminationDown).
+    static inline std::function<void()> stopDownloads;
+    // GetStuffs hands each top-level category to the desktop category tree: the category id
+    // and its name in the current language (empty when the answer has none).
+    static inline std::function<void(std::int32_t CategoryId, const std::string& name)>
+        handOffTopCategory;
+
+    // --- connection
+    void Start() override;
+    void LoadConfig();
+    void GetToke();
+    host::Task Post(std::function<void(bool)> callBack);
+    void ConnectHost(bool b);
+    void FreshWinError(host::ViewObject* go);
+    void CloseWinError(host::ViewObject* go);
+
+    // --- catalogue queries
+    host::Task GetStuffs();
+    host::Task GetStuffsChild(std::function<void(Answer<JsonData::Stuffs>, const Item&)> callBack,
+                              std::int32_t id, Item item, String Filtercategory);
+    host::Task PostMaterialModel(std::function<void(Answer<JsonData::ThreeData>)> callBack,
+                                 std::int32_t one, std::int32_t two, std::int32_t three,
+                                 std::int32_t isres, String word, std::int32_t ApplicationId);
+    host::Task PostProductModel(
+        std::function<void(Answer<JsonData::MaterialcategoryBookModelData>)> callBack,
+        std::int32_t ParentID);
+    host::Task PostColorCard(std::function<void(Answer<JsonData::ColorList>)> callBack,
+                             std::int32_t one, std::int32_t two, std::int32_t three);
+    host::Task GetTrends(std::function<void(Answer<JsonData::GetTrendsData>)> callBack);
+    host::Task GetCompany(std::function<void(Answer<JsonData::GetCompang>)> callBack);
+    host::Task GetCpmpanyInformation(
+        std::function<void(Answer<JsonData::GetCompanyInformationData>, const Item&)> callBack,
+        Item item);
+    host::Task GetThreeSample(std::function<void(Answer<JsonData::GetTreeSample>)> callBack,
+                              bool isShow);
+
+    // --- account
+    host::Task PostLogin(std::function<void(bool)> callBack, String userName, String password);
+    host::Task PostRegister(std::function<void(const String&)> callBack,
+                            JsonData::VRClientCustomerStoreRequestModel registerData);
+    host::Task PostUserUpdate(String password, std::int32_t sex, String email, String phoneNumber);
+
+    // --- collections
+    host::Task PostMaterial(std::int32_t cid, std::int32_t mid);
+    host::Task CancelMaterial(std::int32_t cid, std::int32_t mid);
+    host::Task ShowMaterials(std::function<void(Answer<JsonData::ThreeData>)> callBack,
+                             std::int32_t cid, std::int32_t OneclassId);
+    host::Task ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid);
+    host::Task CancelColorCard(std::int32_t cid, std::int32_t mid);
+    host::Task ShowColorCard(std::function<void(Answer<JsonData::ColorList>)> callBack,
+                             std::int32_t cid);
+
+    // `text` with every secret the client knows (access and refresh token, the session's
+    // password, a password of a request in flight) replaced by "***".
+    std::string RedactSecrets(std::string text) const;
+
+  private:
+    enum class Method { Get, Post };
+    enum class Limit { Timeout, None };
+
+    // A request of the catalogue, account and collection operations: the four common headers,
+    // the fields as query (GET) or form body (POST), and the time-out.
+    platform::HttpRequest BuildRequest(Method method, std::string_view path,
+                                       const platform::FormEncoding& fields, Limit limit) const;
+    static double TimeoutFor(Limit limit);
+    // The failure path shared by every request: log the error text, put it into the error
+    // panel and show the panel.
+    void ShowRequestError(std::string_view operation, const std::string& errorText);
+    // Reads a successful answer into R; when it does not read, logs why, shows the error
+    // panel with a short message and returns null.
+    template <class R>
+    Answer<R> ReadAnswer(std::string_view operation, const platform::HttpResponse& response);
+    // One catalogue or collection query: what goes out and what its first step does.
+    //   Query::Get(path, fields).InLoading().NoTimeout().LogFirst("12 0 0")
+    struct Query {
+        Method method = Method::Get;
+        std::string path;
+        platform::FormEncoding fields;
+        Limit limit = Limit::Timeout;
+        bool inLoadingIndicator = false;  // shown first, hidden after the answer was handed on
+        std::string logFirst;             // logged before sending when not empty
+
+        static Query Get(std::string path, platform::FormEncoding fields = {}) {
+            Query q;
+            q.path = std::move(path);
+            q.fields = std::move(fields);
+            return q;
+        }
+        static Query Post(std::string path, platform::FormEncoding fields) {
+            Query q = Get(std::move(path), std::move(fields));
+            q.method = Method::Post;
+            return q;
+        }
+        Query&& InLoading() && {
+            inLoadingIndicator = true;
+            return std::move(*this);
+        }
+        Query&& NoTimeout() && {
+            limit = Limit::None;
+            return std::move(*this);
+        }
+        Query&& LogFirst(std::string line) && {
+            logFirst = std::move(line);
+            return std::move(*this);
+        }
+    };
+    // The request task of a query: sends it, then either hands the answer read as R to
+    // `onAnswer` or takes the failure path (error panel; the indicator stays).
+    template <class R>
+    host::Task RunQuery(Query query, std::function<void(Answer<R>)> onAnswer);
+    // A store or unstore request: sends, logs the answer body on success.
+    host::Task SendCollectionChange(std::string_view operation, std::string path,
+                                    platform::FormEncoding fields);
+    void Log(std::string_view line) const;
+    void LogError(std::string_view line) const;
+
+    static void SetShown(const host::Ref<host::ViewObject>& object, bool shown);
+    static void SetText(const host::Ref<host::Text>& text, const std::string& value);
+
+    // Passwords of requests in flight (login, registration, update), for RedactSecrets;
+    // shared with the tasks, which remove theirs when they end.
+    class PendingSecret;
+    std::shared_ptr<std::vector<std::string>> pendingSecrets_ =
+        std::make_shared<std::vector<std::string>>();
+};
+
+// Registers "NetWork" (fields DontDes, loginUI, loginLog, errorUI, loading, errorObj,
+// freshBtn, cloaseErrorBtn, inLoading) with the template loader. Idempotent.
+void RegisterServiceComponents();

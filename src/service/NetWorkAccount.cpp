@@ -1,0 +1,178 @@
+// Account and collection requests of the service client: login, registration, the
+// customer's details, and the collections of materials and colour cards.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "service/HttpAwait.h"
+#include "service/NetWork.h"
+#include "service/NetWorkAnswer.h"
+
+// Keeps a password of a request in flight known to RedactSecrets for as long as the task runs.
+class NetWork::PendingSecret {
+  public:
+    PendingSecret(std::shared_ptr<std::vector<std::string>> list, const String& secret)
+        : list_(std::move(list)) {
+        if (secret && !secret->empty()) {
+            value_ = *secret;
+            list_->push_back(*value_);
+        }
+    }
+    ~PendingSecret() {
+        if (!value_) return;
+        const auto found = std::find(list_->begin(), list_->end(), *value_);
+        if (found != list_->end()) list_->erase(found);
+    }
+    PendingSecret(const PendingSecret&) = delete;
+    PendingSecret& operator=(const PendingSecret&) = delete;
+
+  private:
+    std::shared_ptr<std::vector<std::string>> list_;
+    std::optional<std::string> value_;
+};
+
+host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userName,
+                              String password) {
+    const std::string path = "/api/service/login";
+    const PendingSecret secret(pendingSecrets_, password);
+    SetShown(loading, true);
+    const auto fields =
+        platform::FormEncoding().Add("LoginName", userName).Add("LoginPwd", password);
+    const auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    // Every outcome hides `loading`; only a signed-in customer starts the category request.
+    bool signedIn = false;
+    if (!response.Ok()) {
+        LogError(path + ": " + response.errorText);
+        if (callBack) callBack(false);
+        SetText(errorUI, RedactSecrets(response.errorText));
+        SetShown(errorObj, true);
+    } else if (auto answer = ReadAnswer<JsonData::UserData>(path, response); !answer) {
+        if (callBack) callBack(false);
+    } else if (!answer->data) {
+        if (callBack) callBack(false);  // wrong name or password
+    } else if (!JsonData::ApplyLogin(*answer->data, userName, password)) {
+        // The session keeps its customer: an id that is not a decimal integer cannot be sent
+        // back with the collection requests.
+        LogError(path + ": the answer's CustomerID is not a decimal integer; login refused");
+        if (callBack) callBack(false);
+    } else {
+        signedIn = true;
+        if (callBack) callBack(true);
+    }
+    if (signedIn) Create(GetStuffs());
+    SetShown(loading, false);
+}
+
+host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
+                                 JsonData::VRClientCustomerStoreRequestModel registerData) {
+    const std::string path = "/api/service/UserRegistration";
+    const PendingSecret secret(pendingSecrets_, registerData.Password);
+    SetShown(loading, true);
+    const auto fields = platform::FormEncoding()
+                            .Add("LoginName", registerData.LoginName)
+                            .Add("Password", registerData.Password)
+                            .Add("CustomerName", registerData.CustomerName)
+                            .Add("Sex", registerData.Sex)
+                            .Add("CompanyId", registerData.CompanyId)
+                            .Add("Email", registerData.Email)
+                            .Add("PhoneNumber", registerData.PhoneNumber);
+    const auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    if (!response.Ok()) {
+        ShowRequestError(path, response.errorText);
+        co_return;
+    }
+    auto answer = ReadAnswer<JsonData::Register>(path, response);
+    if (!answer) co_return;
+    if (callBack) callBack(answer->ResponseMessage);
+    SetShown(loading, false);
+}
+
+host::Task NetWork::PostUserUpdate(String password, std::int32_t sex, String email,
+                                   String phoneNumber) {
+    const std::string path = "/api/service/UserUpdate";
+    const PendingSecret secret(pendingSecrets_, password);
+    SetShown(loading, true);
+    const auto fields = platform::FormEncoding()
+                            .Add("LoginName", JsonData::userName)
+                            .Add("Password", password)
+                            .Add("Sex", sex)
+                            .Add("Email", email)
+                            .Add("PhoneNumber", phoneNumber)
+                            .Add("CustomerID", JsonData::cid);
+    const auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    if (!response.Ok()) {
+        ShowRequestError(path, response.errorText);
+        co_return;
+    }
+    Log("修改成功");
+    SetShown(loading, false);
+}
+
+// ---- collections
+
+host::Task NetWork::SendCollectionChange(std::string_view operation, std::string path,
+                                         platform::FormEncoding fields) {
+    const std::string name(operation);
+    const auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    if (!response.Ok()) {
+        ShowRequestError(path, response.errorText);
+        co_return;
+    }
+    // The answer is logged as a line of its own, bounded: a service that answers with a
+    // page instead of a short status must not flood the log.
+    constexpr size_t kMaxLogged = 2000;
+    std::string body = response.body.substr(0, kMaxLogged);
+    for (char& c : body)
+        if (c == '\r' || c == '\n') c = ' ';
+    if (response.body.size() > kMaxLogged) body += " …";
+    Log(name + ": " + body);
+}
+
+host::Task NetWork::PostMaterial(std::int32_t cid, std::int32_t mid) {
+    return SendCollectionChange("PostMaterial", "/api/service/materials-store",
+                                platform::FormEncoding().Add("cid", cid).Add("mid", mid));
+}
+
+host::Task NetWork::CancelMaterial(std::int32_t cid, std::int32_t mid) {
+    return SendCollectionChange("CancelMaterial", "/api/service/materials-unstore",
+                                platform::FormEncoding().Add("cid", cid).Add("mid", mid));
+}
+
+host::Task NetWork::ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid) {
+    return SendCollectionChange("ColorCardCollectionMaterial", "/api/service/ColourAtla-store",
+                                platform::FormEncoding().Add("AtlaId", mid).Add("CustomerID", cid));
+}
+
+host::Task NetWork::CancelColorCard(std::int32_t cid, std::int32_t mid) {
+    return SendCollectionChange(
+        "CancelColorCard", "/api/service/ColourAtla-unstore",
+        platform::FormEncoding().Add("CustomerID", cid).Add("ColourAtlaId", mid));
+}
+
+host::Task NetWork::ShowMaterials(std::function<void(Answer<JsonData::ThreeData>)> callBack,
+                                  std::int32_t cid, std::int32_t OneclassId) {
+    auto fields = platform::FormEncoding()
+                      .Add("cid", cid)
+                      .Add("OneclassId", OneclassId)
+                      .Add("Filterproducts", JsonData::Filterproducts);
+    return RunQuery<JsonData::ThreeData>(
+        Query::Post("/api/service/materials-stores", std::move(fields)).InLoading(),
+        std::move(callBack));
+}
+
+host::Task NetWork::ShowColorCard(std::function<void(Answer<JsonData::ColorList>)> callBack,
+                                  std::int32_t cid) {
+    // The two type parameters carry the text "null", not an empty value.
+    auto fields = platform::FormEncoding()
+                      .Add("UserID", cid)
+                      .Add("ColourAtlaTypeID", "null")
+                      .Add("ColourAtlaTwoType", "null")
+                      .Add("Filtercolouratla", JsonData::Filtercolouratla);
+    return RunQuery<JsonData::ColorList>(
+        Query::Get("/api/service/ColorcardCollection-List", std::move(fields)).InLoading(),
+        std::move(callBack));
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the service client's component types with the template loader.
+#include "service/NetWork.h"
