@@ -59,8 +59,10 @@ Vec2 ApproximateTextMeasurer::Measure(std::string_view utf8, const TextStyle& st
         }
         float w = IsWide(c) ? em : em * 0.55f;
         if (wrapWidth > 0 && line + w > wrapWidth && line > 0) {
-            // Break at the last space for narrow text, before this character for wide text.
-            float carried = IsWide(c) ? 0 : std::min(sinceBreak, line);
+            // Break at the last space for narrow text, before this character for wide text
+            // or for a word longer than the line (it breaks anywhere).
+            const bool noBreakInLine = sinceBreak >= line;
+            float carried = (IsWide(c) || noBreakInLine) ? 0 : std::min(sinceBreak, line);
             widest = std::max(widest, line - carried);
             line = carried;
             sinceBreak = carried;
