@@ -333,7 +333,7 @@ void Scene::Frame(float deltaTime) {
     UpdateLayout();
     events_->Process();
     RunStarts();
-    fixedAccumulator_ += deltaTime;
+    fixedAccumulator_ += Time::deltaTime();  // clamped: a negative frame time adds nothing
     const float step = Time::fixedDeltaTime();
     for (int i = 0; i < 8 && fixedAccumulator_ >= step; ++i) {
         fixedAccumulator_ -= step;
@@ -343,7 +343,7 @@ void Scene::Frame(float deltaTime) {
     RunUpdateList(updateList_, &Component::Update, "Update");
     scheduler_->Run(Time::time());
     tasks_->Resume();
-    tweens_->Run(deltaTime);
+    tweens_->Run(Time::deltaTime());
     RunUpdateList(lateList_, &Component::LateUpdate, "LateUpdate");
     ProcessDestroyQueue();
     UpdateLayout();
