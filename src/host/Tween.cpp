@@ -2,11 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "host/Component.h"
 #include "host/Math.h"
+#include "platform/Log.h"
 
 namespace host {
+
+namespace {
+// A failing callback is logged; it must not leave the frame loop.
+template <class F>
+void CallSafely(const F& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        platform::Log::Error(std::string("tween callback threw: ") + e.what());
+    } catch (...) {
+        platform::Log::Error("tween callback threw an unknown exception");
+    }
+}
+}  // namespace
 
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -41,8 +58,8 @@ bool TweenRunner::Kill(Id id, bool complete) {
     Entry e = std::move(*it);
     tweens_.erase(it);
     if (complete) {
-        if (e.onUpdate) e.onUpdate(e.to);
-        if (e.onComplete) e.onComplete();
+        if (e.onUpdate) CallSafely([&] { e.onUpdate(e.to); });
+        if (e.onComplete) CallSafely(e.onComplete);
     }
     return true;
 }
@@ -77,8 +94,8 @@ void TweenRunner::Run(float deltaTime) {
             onComplete = std::move(it->onComplete);
             tweens_.erase(it);
         }
-        if (onUpdate) onUpdate(value);
-        if (done && onComplete) onComplete();
+        if (onUpdate) CallSafely([&] { onUpdate(value); });
+        if (done && onComplete) CallSafely(onComplete);
     }
 }
 
