@@ -50,6 +50,7 @@ public:
         return nextId_;
     }
     void Remove(Id id) {
+        if (id == 0) return;  // never returned by Add: an unset id removes nothing
         for (auto& h : handlers_)
             if (h->id == id) h->removed = true;
         Compact();
