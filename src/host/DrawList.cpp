@@ -27,11 +27,13 @@ struct PendingGroup {
 struct Builder {
     std::vector<ClipNode>& clips;
     std::vector<PendingGroup> groups;
+    std::vector<const Canvas*> canvases;
     int sequence = 0;
 
     void Visit(ViewObject* o, int group, int clip) {
         if (!o->activeInHierarchy() || o->IsDestroying()) return;
         if (Canvas* c = o->GetComponent<Canvas>(); c && c->enabled()) {
+            canvases.push_back(c);
             bool root = group < 0;
             if (root || c->overrideSorting) {
                 groups.push_back(PendingGroup{c, c->sortingOrder, sequence++,
@@ -57,16 +59,30 @@ struct Builder {
 
 }  // namespace
 
+bool DrawList::CanvasesChanged() const {
+    for (const CanvasState& s : canvases_) {
+        if (s.canvas->sortingOrder != s.sortingOrder ||
+            s.canvas->overrideSorting != s.overrideSorting ||
+            static_cast<int>(s.canvas->renderMode) != s.renderMode)
+            return true;
+    }
+    return false;
+}
+
 void DrawList::Update(Scene& scene, bool force) {
     const auto version = ViewObject::LayoutVersion();
-    if (!force && version == version_) return;
+    if (!force && version == version_ && !CanvasesChanged()) return;
     version_ = version;
     items_.clear();
     clips_.clear();
     groups_.clear();
     targets_.clear();
-    Builder b{clips_, {}, 0};
+    canvases_.clear();
+    Builder b{clips_, {}, {}, 0};
     for (ViewObject* root : scene.roots()) b.Visit(root, -1, -1);
+    for (const Canvas* c : b.canvases)
+        canvases_.push_back(CanvasState{c, c->sortingOrder, c->overrideSorting,
+                                        static_cast<int>(c->renderMode)});
     std::stable_sort(b.groups.begin(), b.groups.end(), [](const auto& a, const auto& c) {
         return a.sortingOrder < c.sortingOrder;
     });
@@ -80,10 +96,10 @@ void DrawList::Update(Scene& scene, bool force) {
             items_.push_back(item);
             if (g.worldSpace) continue;
             Graphic* graphic = item.object->GetComponent<Graphic>();
-            if (graphic && graphic->raycastTarget && graphic->enabled()) {
+            if (graphic && graphic->enabled()) {
                 targets_.push_back(RaycastTarget{item.object, item.clip,
                                                  IsAxisAligned(item.object->LocalToWorld()),
-                                                 item.object->WorldRect()});
+                                                 item.object->WorldRect(), graphic});
             }
         }
     }
@@ -101,6 +117,7 @@ bool DrawList::PassesClip(int clip, Vec2 p) const {
 ViewObject* DrawList::Raycast(Vec2 p) const {
     for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
         if (!it->screenRect.Contains(p)) continue;
+        if (!it->graphic->raycastTarget) continue;
         if (!it->axisAligned && !it->object->ContainsScreenPoint(p)) continue;
         if (it->clip >= 0 && !PassesClip(it->clip, p)) continue;
         return it->object;

@@ -11,6 +11,7 @@ namespace host {
 class Scene;
 class ViewObject;
 class Canvas;
+class Graphic;
 
 struct ClipNode {
     const ViewObject* mask = nullptr;
@@ -33,16 +34,20 @@ struct DrawGroup {
     int count = 0;
 };
 
+// Every enabled graphic in an overlay canvas; one whose raycastTarget is off is skipped when
+// hit testing, so that the flag can change at run time without a rebuild.
 struct RaycastTarget {
     ViewObject* object = nullptr;
     int clip = -1;
     bool axisAligned = true;
     Rect screenRect;
+    const Graphic* graphic = nullptr;
 };
 
 class DrawList {
 public:
-    // Rebuilds when anything that moves objects on screen changed since the last build.
+    // Rebuilds when anything that moves objects on screen changed since the last build, or a
+    // canvas changed its sorting. What it lists stays valid until the next Update.
     void Update(Scene& scene, bool force = false);
     const std::vector<DrawItem>& items() const { return items_; }
     const std::vector<ClipNode>& clips() const { return clips_; }
@@ -57,6 +62,15 @@ private:
     std::vector<ClipNode> clips_;
     std::vector<DrawGroup> groups_;
     std::vector<RaycastTarget> targets_;
+    // The sorting of every canvas seen at the last build (plain fields that may change).
+    struct CanvasState {
+        const Canvas* canvas;
+        int sortingOrder;
+        bool overrideSorting;
+        int renderMode;
+    };
+    std::vector<CanvasState> canvases_;
+    bool CanvasesChanged() const;
     unsigned long long version_ = 0;
 };
 
