@@ -1,0 +1,408 @@
+// The event system: hit testing in draw order, pointer events to the nearest handler, clicks
+// and double clicks, drags (and a parent's drag cancelling the child's click), wheel, selection,
+// touches, and the Input state the frame loop feeds it from.
+#include <gtest/gtest.h>
+
+#include "HostTestSupport.h"
+#include "host/EventSystem.h"
+#include "host/Graphics.h"
+#include "host/ScrollRect.h"
+#include "host/Selectable.h"
+
+using namespace host;
+using hosttest::MakeCanvas;
+using hosttest::MakeRect;
+
+namespace {
+
+std::vector<std::string>& Events() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+struct Probe : Component,
+               IPointerEnterHandler,
+               IPointerExitHandler,
+               IPointerDownHandler,
+               IPointerUpHandler,
+               IPointerClickHandler,
+               IBeginDragHandler,
+               IDragHandler,
+               IEndDragHandler,
+               IDropHandler,
+               IScrollHandler,
+               ISelectHandler,
+               IDeselectHandler {
+    bool throwOnClick = false;
+    void Note(const std::string& what) { Events().push_back(name() + ":" + what); }
+    void OnPointerEnter(PointerEventData&) override { Note("enter"); }
+    void OnPointerExit(PointerEventData&) override { Note("exit"); }
+    void OnPointerDown(PointerEventData&) override { Note("down"); }
+    void OnPointerUp(PointerEventData&) override { Note("up"); }
+    void OnPointerClick(PointerEventData& e) override {
+        Note("click" + std::to_string(e.clickCount));
+        if (throwOnClick) throw std::runtime_error("handler failed");
+    }
+    void OnBeginDrag(PointerEventData&) override { Note("begindrag"); }
+    void OnDrag(PointerEventData& e) override {
+        Note("drag " + std::to_string(int(e.delta.x)) + "," + std::to_string(int(e.delta.y)));
+    }
+    void OnEndDrag(PointerEventData&) override { Note("enddrag"); }
+    void OnDrop(PointerEventData&) override { Note("drop"); }
+    void OnScroll(PointerEventData& e) override {
+        Note("scroll " + std::to_string(int(e.scrollDelta.y)));
+    }
+    void OnSelect() override { Note("select"); }
+    void OnDeselect() override { Note("deselect"); }
+};
+
+// Only clicks (for the nearest-handler test).
+struct ClickOnly : Component, IPointerClickHandler {
+    void OnPointerClick(PointerEventData& e) override {
+        Events().push_back(name() + ":click" + std::to_string(e.clickCount));
+    }
+};
+
+class EventSystemTest : public hosttest::SceneTest {
+  protected:
+    EventSystemTest() {
+        Events().clear();
+        canvas = MakeCanvas(*scene, {1000, 800});
+    }
+    ViewObject* Box(ViewObject* parent, const std::string& name, Rect r, bool probe = false) {
+        ViewObject* o = MakeRect(*scene, parent, name, r);
+        o->AddComponent<Image>();
+        if (probe) o->AddComponent<Probe>();
+        return o;
+    }
+    std::string HitName(Vec2 p) {
+        ViewObject* hit = scene->events().Raycast(p);
+        return hit ? hit->name() : "-";
+    }
+    static std::vector<std::string> Take() {
+        auto out = Events();
+        Events().clear();
+        return out;
+    }
+    void MouseTo(Vec2 p) {
+        Input::SetMousePosition(p);
+        Frames(1);
+    }
+    void MouseDown() {
+        Input::PressMouseButton(0);
+        Frames(1);
+    }
+    void MouseUp() {
+        Input::ReleaseMouseButton(0);
+        Frames(1);
+    }
+    ViewObject* canvas;
+};
+
+TEST_F(EventSystemTest, HitTestingFollowsDrawOrder) {
+    Box(canvas, "Back", {0, 0, 500, 500});
+    ViewObject* front = Box(canvas, "Front", {100, 100, 200, 200});
+    Box(front, "Child", {50, 50, 50, 50});
+    ViewObject* hidden = Box(canvas, "Hidden", {0, 0, 1000, 800});
+    hidden->SetActive(false);
+    ViewObject* ghost = Box(canvas, "Ghost", {0, 0, 1000, 800});
+    ghost->GetComponent<Image>()->raycastTarget = false;
+    auto* label = MakeRect(*scene, canvas, "Label", {0, 0, 1000, 800})->AddComponent<Text>();
+    (void)label;  // texts let the pointer through by default
+    scene->CreateObject("NotUi")->AddComponent<Image>();
+
+    struct Case {
+        Vec2 p;
+        const char* hit;
+    };
+    for (Case c : {Case{{10, 10}, "Back"}, Case{{120, 120}, "Front"}, Case{{170, 170}, "Child"},
+                   Case{{600, 600}, "-"}}) {
+        EXPECT_EQ(HitName(c.p), c.hit) << c.p.x << "," << c.p.y;
+    }
+    front->SetAsFirstSibling();
+    EXPECT_EQ(HitName({120, 120}), "Back") << "sibling order is draw order";
+    EXPECT_EQ(HitName({170, 170}), "Back") << "children draw with their parent";
+}
+
+TEST_F(EventSystemTest, HitTestingFollowsCanvasSortingAndOverrideSorting) {
+    Box(canvas, "Base", {0, 0, 400, 400});
+    // A second root canvas drawn earlier in scene order but with a higher sorting order.
+    ViewObject* popupCanvas = scene->CreateObject("Popups");
+    popupCanvas->SetIsRect(true);
+    auto* pc = popupCanvas->AddComponent<Canvas>();
+    ViewObject* popup = Box(popupCanvas, "Popup", {0, 0, 200, 200});
+    popupCanvas->SetAsFirstSibling();
+    EXPECT_EQ(HitName({100, 100}), "Base");
+    pc->sortingOrder = 5;
+    EXPECT_EQ(HitName({100, 100}), "Popup") << "a sorting order changed at run time counts";
+    pc->sortingOrder = 0;
+    EXPECT_EQ(HitName({100, 100}), "Base");
+
+    // A nested canvas with override sorting draws at its own order.
+    auto* nested = popup->AddComponent<Canvas>();
+    nested->overrideSorting = true;
+    nested->sortingOrder = 10;
+    EXPECT_EQ(HitName({100, 100}), "Popup");
+    Box(canvas, "Above", {0, 0, 100, 100});
+    EXPECT_EQ(HitName({50, 50}), "Popup");
+    nested->overrideSorting = false;
+    EXPECT_EQ(HitName({50, 50}), "Above") << "back to the order of its parent canvas";
+
+    // Turning raycasts off at run time lets the pointer through.
+    popup->GetComponent<Image>()->raycastTarget = false;
+    pc->sortingOrder = 5;
+    EXPECT_EQ(HitName({150, 150}), "Base");
+}
+
+TEST_F(EventSystemTest, MasksClipHitsAndRotatedElementsHitTheirShape) {
+    ViewObject* view = Box(canvas, "View", {100, 100, 200, 200});
+    view->AddComponent<Mask>();
+    Box(view, "Inside", {-50, -50, 300, 100});
+    EXPECT_EQ(HitName({150, 120}), "Inside");
+    EXPECT_EQ(HitName({60, 60}), "-") << "the part outside the mask takes no hits";
+    EXPECT_EQ(HitName({150, 250}), "View");
+
+    // A 200x20 bar turned 45 degrees: its bounding box is much larger than the bar.
+    ViewObject* bar = Box(canvas, "Bar", {0, 0, 200, 20});
+    bar->SetPivot({0.5f, 0.5f});
+    bar->SetAnchoredPosition({600, 400});
+    bar->SetLocalEulerAngles({0, 0, 45});
+    EXPECT_EQ(HitName({600, 400}), "Bar");
+    EXPECT_EQ(HitName({650, 450}), "Bar");
+    EXPECT_EQ(HitName({660, 390}), "-") << "inside the bounds, outside the turned bar";
+
+    // A turned mask clips by its shape too.
+    view->SetPivot({0.5f, 0.5f});
+    view->SetAnchoredPosition({200, 200});
+    view->SetLocalEulerAngles({0, 0, 45});
+    EXPECT_EQ(HitName({200, 200}), "View");
+    EXPECT_EQ(HitName({270.7f, 129.3f}), "Inside");
+    EXPECT_EQ(HitName({164.6f, 79.8f}), "-") << "inside the mask's bounds, outside its shape";
+}
+
+TEST_F(EventSystemTest, PointerEventsGoToTheNearestHandler) {
+    ViewObject* panel = Box(canvas, "Panel", {100, 100, 300, 300}, true);
+    ViewObject* icon = Box(panel, "Icon", {10, 10, 50, 50});
+    (void)icon;
+    MouseTo({500, 500});
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(scene->events().IsPointerOverUI());
+    MouseTo({120, 120});  // over Icon, which has no handler of its own
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:enter"}));
+    EXPECT_TRUE(scene->events().IsPointerOverUI());
+    MouseTo({300, 300});
+    EXPECT_TRUE(Take().empty()) << "still inside the panel";
+    MouseDown();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:select", "Panel:down"}));
+    EXPECT_EQ(scene->events().selected(), panel);
+    MouseUp();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:up", "Panel:click1"}));
+    MouseTo({600, 600});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:exit"}));
+    MouseDown();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:deselect"}))
+        << "pressing outside clears the selection";
+    EXPECT_EQ(scene->events().selected(), nullptr);
+    MouseUp();
+    EXPECT_TRUE(Take().empty());
+
+    // Released elsewhere: up, but no click.
+    MouseTo({150, 150});
+    MouseDown();
+    Take();
+    MouseTo({700, 700});
+    MouseUp();
+    auto calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Panel:up"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Panel:click1"), 0);
+}
+
+TEST_F(EventSystemTest, ClickCountCountsQuickClicksOnTheSameObject) {
+    ViewObject* a = Box(canvas, "A", {0, 0, 100, 100});
+    a->AddComponent<ClickOnly>();
+    ViewObject* b = Box(canvas, "B", {200, 0, 100, 100});
+    b->AddComponent<ClickOnly>();
+    auto click = [&](Vec2 p) {
+        MouseTo(p);
+        MouseDown();
+        MouseUp();
+    };
+    click({50, 50});
+    click({50, 50});
+    click({50, 50});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:click1", "A:click2", "A:click3"}));
+    scene->Frame(1.0f);  // a pause
+    click({50, 50});
+    click({250, 50});
+    click({50, 50});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:click1", "B:click1", "A:click1"}));
+}
+
+TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndDropsOnTheTarget) {
+    ViewObject* source = Box(canvas, "Source", {0, 0, 100, 100}, true);
+    ViewObject* target = Box(canvas, "Target", {300, 0, 100, 100}, true);
+    (void)source;
+    (void)target;
+    MouseTo({50, 50});
+    MouseDown();
+    Take();
+    MouseTo({55, 50});
+    EXPECT_TRUE(Take().empty()) << "below the drag threshold";
+    MouseTo({80, 50});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Source:begindrag", "Source:drag 25,0"}));
+    MouseTo({350, 60});
+    auto calls = Take();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"Source:exit", "Target:enter", "Source:drag 270,10"}));
+    MouseUp();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Source:up", "Target:drop", "Source:enddrag"}));
+}
+
+TEST_F(EventSystemTest, ADragTakenByAParentScrollViewCancelsTheChildsClick) {
+    ViewObject* view = Box(canvas, "Scroll", {0, 0, 400, 400});
+    auto* scroll = view->AddComponent<ScrollRect>();
+    ViewObject* content = MakeRect(*scene, view, "Content", {0, -400, 400, 800});
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Unrestricted;
+    scroll->inertia = false;
+    ViewObject* item = Box(content, "Item", {0, 600, 400, 100});
+    auto* button = item->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.Add([&] { ++clicks; });
+
+    MouseTo({200, 250});
+    MouseDown();
+    EXPECT_EQ(button->currentState(), Selectable::State::Pressed);
+    for (float y : {260.0f, 280.0f, 300.0f}) MouseTo({200, y});
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_NE(button->currentState(), Selectable::State::Pressed) << "the press was taken away";
+    MouseUp();
+    EXPECT_EQ(clicks, 0);
+    // The content follows the pointer from where the drag began (the first 10 pixels only
+    // decided that this is a drag).
+    EXPECT_NEAR(content->anchoredPosition().y, -400 + 40, 1e-3);
+    EXPECT_FALSE(scroll->isDragging());
+
+    // A plain click still clicks, and the wheel scrolls the view from over the button.
+    MouseTo({200, 330});
+    MouseDown();
+    MouseUp();
+    EXPECT_EQ(clicks, 1);
+    Input::AddScroll({0, -1});
+    Frames(1);
+    EXPECT_NEAR(content->anchoredPosition().y, -360 + scroll->scrollSensitivity, 1e-3);
+}
+
+TEST_F(EventSystemTest, WheelGoesToTheNearestScrollHandler) {
+    ViewObject* panel = Box(canvas, "Panel", {0, 0, 300, 300}, true);
+    Box(panel, "Child", {0, 0, 100, 100});
+    MouseTo({50, 50});
+    Take();
+    Input::AddScroll({0, 2});
+    Input::AddScroll({0, 1});
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel:scroll 3"}));
+    Frames(1);
+    EXPECT_TRUE(Take().empty()) << "the wheel is per frame";
+}
+
+TEST_F(EventSystemTest, TouchesTapAndDrag) {
+    ViewObject* a = Box(canvas, "A", {0, 0, 100, 100}, true);
+    (void)a;
+    // A touch that begins and ends within one frame still clicks.
+    Input::TouchDown(0, {50, 50});
+    Input::TouchUp(0, {50, 50});
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A:enter", "A:select", "A:down", "A:up", "A:click1",
+                                                "A:exit"}));
+    EXPECT_EQ(Input::touchCount(), 0) << "ended touches are dropped at the end of the frame";
+
+    Input::TouchDown(3, {50, 50});
+    Frames(1);
+    EXPECT_TRUE(scene->events().IsPointerOverUI(3));
+    EXPECT_FALSE(scene->events().IsPointerOverUI());
+    Input::TouchMove(3, {90, 50});
+    Frames(1);
+    Input::TouchUp(3, {95, 50});
+    Frames(1);
+    auto calls = Take();
+    EXPECT_EQ(calls, (std::vector<std::string>{"A:enter", "A:down", "A:begindrag", "A:drag 40,0",
+                                               "A:drag 5,0", "A:up", "A:click1", "A:drop",
+                                               "A:enddrag", "A:exit"}));
+    EXPECT_FALSE(scene->events().IsPointerOverUI(3));
+}
+
+TEST_F(EventSystemTest, HandlerExceptionsAreLoggedAndTheFrameGoesOn) {
+    hosttest::LogCapture log;
+    ViewObject* a = Box(canvas, "A", {0, 0, 100, 100}, true);
+    a->GetComponent<Probe>()->throwOnClick = true;
+    MouseTo({50, 50});
+    MouseDown();
+    EXPECT_NO_THROW(MouseUp());
+    EXPECT_TRUE(log.Contains("handler failed"));
+    EXPECT_TRUE(log.Contains("Canvas/A"));
+    MouseTo({500, 500});
+    EXPECT_EQ(Take().back(), "A:exit");
+}
+
+TEST_F(EventSystemTest, InputStatePerFrame) {
+    Input::PressKey(Key::Escape);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    EXPECT_FALSE(Input::GetKeyDown(Key::Home));
+    Input::EndFrame();
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape)) << "down only in its frame";
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    Input::PressKey(Key::Escape);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape)) << "a held key does not go down again";
+    Input::ReleaseKey(Key::Escape);
+    EXPECT_FALSE(Input::GetKey(Key::Escape));
+
+    Input::SetMousePosition({3, 4});
+    EXPECT_TRUE(Input::mousePresent());
+    EXPECT_EQ(Input::mousePosition(), (Vec2{3, 4}));
+    Input::PressMouseButton(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_FALSE(Input::GetMouseButtonUp(1));
+    Input::ReleaseMouseButton(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    EXPECT_FALSE(Input::GetMouseButton(1));
+    EXPECT_FALSE(Input::GetMouseButtonDown(7));
+    Input::AddScroll({0, 1});
+    Input::AddScroll({1, 1});
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vec2{1, 2}));
+    Input::AddText("é");
+    EXPECT_EQ(Input::inputString(), "é");
+    Input::EndFrame();
+    EXPECT_FALSE(Input::GetMouseButtonUp(1));
+    EXPECT_EQ(Input::mouseScrollDelta(), (Vec2{0, 0}));
+    EXPECT_EQ(Input::inputString(), "");
+
+    // Touch phases: began, stationary, moved, ended, and gone.
+    Input::TouchDown(1, {10, 10});
+    Input::TouchDown(2, {20, 20});
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetTouch(0).began);
+    Input::EndFrame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_FALSE(Input::GetTouch(0).began);
+    Input::TouchMove(1, {15, 12});
+    Input::TouchUp(2, {20, 20}, true);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec2{5, 2}));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Canceled);
+    Input::EndFrame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec2{0, 0}));
+    Input::TouchUp(1, {15, 12});
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::EndFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0) << "out of range gives an empty touch";
+}
+
+}  // namespace
