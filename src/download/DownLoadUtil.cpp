@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "download/HttpAwait.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Log.h"
+#include "service/HttpAwait.h"
 #include "shell/StartupComponents.h"
 
 using platform::Log;
@@ -94,8 +94,7 @@ host::Task DownLoadUtil::RealDownload(std::string url) {
     if (auto info = m_taskCallBack.find(url); info != m_taskCallBack.end())
         handler = info->second.Handle;
     if (!handler) handler = std::make_shared<DownloadHandler>();
-    HttpAwait answer(std::move(request));
-    platform::HttpResponse response = co_await answer;
+    platform::HttpResponse response = co_await HttpAwait(std::move(request));
     if (response.Ok()) {
         handler->Receive(std::move(response.body), url);
         HandleDownload(url, *handler);

@@ -5,6 +5,7 @@
 #include "download/DownLoadManager.h"
 #include "download/DownLoadUtil.h"
 #include "host/Registration.h"
+#include "service/NetWork.h"
 
 namespace download {
 
@@ -15,6 +16,8 @@ void RegisterDownloadComponents() {
             t.Add("tempLoading", &DownLoadManager::tempLoading);
         });
         host::RegisterComponent<DownLoadUtil>("DownLoadUtil");
+        // The error panel's retry button stops the picture downloads.
+        NetWork::stopDownloads = [] { DownLoadManager::TerminationDown(); };
     });
 }
 

@@ -1,0 +1,457 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DownloadTestSupport.h"
+#include "catalog_demo/Testing.h"
+#include "support/RecordingHttpServer.h"
+
+using support::RecordingHttpServer;
+using support::ScriptedResponse;
+using Mode = support::ScriptedResponse::Mode;
+
+namespace {
+
+struct Delivery {
+    std::string who;
+    std::string url;
+    std::int32_t step = 0;
+    host::PicturePtr tx;
+    const DownLoadManager::DownCache* record = nullptr;
+    std::shared_ptr<JsonData::MaterialModel> mt;
+};
+
+class DownLoadManagerTest : public dltest::DownloadTest {
+  protected:
+    DownLoadManager::Callback Recorder(std::string who) {
+        return DownLoadManager::Callback([this, who](DownLoadManager::DownCache& c) {
+            got.push_back({who, c.url, c.step, c.tx, &c, c.mt});
+        });
+    }
+    bool Delivered(std::size_t n, double seconds = 10) {
+        return RunUntil([&] { return got.size() >= n; }, seconds);
+    }
+    // Frames until the manager has nothing queued or running.
+    bool Idle(double seconds = 10) {
+        return RunUntil(
+            [] {
+                return DownLoadManager::m_curDownloadTask.empty() &&
+                       DownLoadManager::m_waitDownloadTask.empty();
+            },
+            seconds);
+    }
+
+    RecordingHttpServer server;
+    dltest::LogCapture log;
+    std::vector<Delivery> got;
+    const std::string red = dltest::EncodePicture("png", 4, 3, 255, 0, 0);
+};
+
+TEST_F(DownLoadManagerTest, SecondRequestForARunningAddressOnlyAddsItsCallback) {
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red).Delay(200));
+    const std::string url = server.Url("/img/a.png");
+    auto first = std::make_shared<JsonData::MaterialModel>();
+    auto second = std::make_shared<JsonData::MaterialModel>();
+    DownLoadManager::Download(url, Recorder("first"), first, nullptr, nullptr, nullptr, false, 7);
+    DownLoadManager::Download(url, Recorder("second"), second, nullptr, nullptr, nullptr, true, 9);
+    EXPECT_EQ(DownLoadManager::m_curDownloadTask.size(), 1u);
+    ASSERT_TRUE(Delivered(2));
+    RunFor(0.1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].who, "first");
+    EXPECT_EQ(got[1].who, "second");
+    EXPECT_EQ(got[0].record, got[1].record);  // one shared record
+    EXPECT_EQ(got[0].step, 7);
+    EXPECT_EQ(got[1].step, 7);
+    EXPECT_EQ(got[1].mt, first);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    ASSERT_TRUE(got[0].tx);
+    EXPECT_EQ(got[0].tx->width(), 4);
+    EXPECT_EQ(got[0].tx->height(), 3);
+    EXPECT_TRUE(FileInCache("imga"));
+    EXPECT_TRUE(DownLoadManager::m_taskCallBack.empty());
+}
+
+TEST_F(DownLoadManagerTest, EqualCallbacksAreKeptOnceAndEmptyOnesDoNothing) {
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red).Delay(100));
+    const std::string url = server.Url("/img/a.png");
+    const auto once = Recorder("once");
+    DownLoadManager::Download(url, once);
+    DownLoadManager::Download(url, once);
+    DownLoadManager::Download(server.Url("/img/b.png"), DownLoadManager::Callback());
+    EXPECT_FALSE(DownLoadManager::m_taskCallBack.contains(server.Url("/img/b.png")));
+    EXPECT_EQ(DownLoadManager::m_curDownloadTask.size(), 1u);
+    ASSERT_TRUE(Delivered(1));
+    RunFor(0.1);
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(DownLoadManagerTest, MemoryCacheAnswersInsideDownloadWithTheNewStep) {
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
+    const std::string url = server.Url("/img/a.png");
+    DownLoadManager::Download(url, Recorder("first"), nullptr, nullptr, nullptr, nullptr, false, 1);
+    ASSERT_TRUE(Delivered(1));
+    ASSERT_TRUE(Idle());
+    DownLoadManager::Download(url, Recorder("again"), nullptr, nullptr, nullptr, nullptr, false,
+                              42);
+    ASSERT_EQ(got.size(), 2u);  // before Download returned
+    EXPECT_EQ(got[1].step, 42);
+    EXPECT_EQ(got[1].record, got[0].record);
+    EXPECT_EQ(got[1].tx, got[0].tx);  // every element shows the one picture
+    EXPECT_EQ(DownLoadManager::GetDownCache(url)->step, 42);
+    EXPECT_EQ(DownLoadManager::GetDownCache(server.Url("/img/none.png")), nullptr);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_TRUE(DownLoadManager::m_curDownloadTask.empty());
+}
+
+TEST_F(DownLoadManagerTest, AtMostThreeRunAndTheFourthStartsWhenTheFirstEnds) {
+    server.SetResponse("/q/one.png", ScriptedResponse::Body(red).Delay(300));
+    server.SetResponse("/q/two.png", ScriptedResponse::Failing(Mode::Hang));
+    server.SetResponse("/q/three.png", ScriptedResponse::Failing(Mode::Hang));
+    server.SetResponse("/q/four.png", ScriptedResponse::Body(red));
+    for (const char* name : {"one", "two", "three", "four"})
+        DownLoadManager::Download(server.Url("/q/") + name + ".png", Recorder(name));
+    EXPECT_TRUE(loading->activeSelf());
+    EXPECT_EQ(DownLoadManager::m_curDownloadTask.size(), 3u);
+    ASSERT_EQ(DownLoadManager::m_waitDownloadTask.size(), 1u);
+    EXPECT_EQ(DownLoadManager::m_waitDownloadTask.begin()->first, server.Url("/q/four.png"));
+    ASSERT_TRUE(server.WaitForRequests(3));
+    RunFor(0.1);
+    EXPECT_EQ(server.RequestCount(), 3u);  // the fourth waits
+    ASSERT_TRUE(Delivered(2));
+    EXPECT_EQ(got[0].who, "one");
+    EXPECT_EQ(got[1].who, "four");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].path, "/q/four.png");
+    EXPECT_EQ(DownLoadManager::m_curDownloadTask.size(), 2u);
+}
+
+TEST_F(DownLoadManagerTest, QueueKeepsInsertionOrderAndAttachmentsReachTheRecord) {
+    DownLoadManager::m_maxDownloadNum = 1;
+    for (const char* name : {"a", "b", "c"})
+        server.SetResponse(std::string("/o/") + name + ".png", ScriptedResponse::Body(red));
+    auto card = std::make_shared<JsonData::ColorData>();
+    auto book = std::make_shared<JsonData::MaterialcategoryBookModel>();
+    auto three = std::make_shared<JsonData::ThreeSample>();
+    auto material = std::make_shared<JsonData::MaterialModel>();
+    JsonData::cacheProofingData[server.Url("/o/c.png")] = three;
+    DownLoadManager::Download(server.Url("/o/a.png"), Recorder("a"));
+    DownLoadManager::Download(server.Url("/o/b.png"), Recorder("b"), nullptr, nullptr, nullptr,
+                              book, false, 2);
+    DownLoadManager::Download(server.Url("/o/c.png"), Recorder("c"), material, card, nullptr,
+                              nullptr, false, 3);
+    ASSERT_TRUE(Delivered(3));
+    EXPECT_EQ(got[0].who, "a");
+    EXPECT_EQ(got[1].who, "b");
+    EXPECT_EQ(got[2].who, "c");
+    EXPECT_EQ(got[1].record->bookModel, book);
+    EXPECT_EQ(got[1].step, 2);
+    EXPECT_EQ(got[2].record->ColorData, card);
+    EXPECT_EQ(got[2].record->threeSample, three);
+    EXPECT_EQ(got[2].mt, material);
+    EXPECT_EQ(got[2].step, 3);
+    ASSERT_TRUE(RunUntil([&] { return !loading->activeSelf(); }));
+    EXPECT_EQ(log.Count("全部下载完毕！"), 1);
+}
+
+TEST_F(DownLoadManagerTest, IndicatorIsShownAtDispatchAndHiddenAfterTheLast) {
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red).Delay(100));
+    EXPECT_FALSE(loading->activeSelf());
+    DownLoadManager::Download(server.Url("/img/a.png"), Recorder("a"), nullptr, nullptr, nullptr,
+                              nullptr, /*isShowLoing=*/false, 0);
+    EXPECT_TRUE(loading->activeSelf());
+    ASSERT_TRUE(Delivered(1));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(loading->activeSelf());
+    EXPECT_EQ(log.Count("全部下载完毕！"), 1);
+}
+
+TEST_F(DownLoadManagerTest, DiskCacheIsReusedByAFreshManagerWithoutARequest) {
+    server.SetResponse("/upload/2019/abc.jpg",
+                       ScriptedResponse::Body(dltest::EncodePicture("jpg", 16, 8, 0, 0, 255)));
+    const std::string url = server.Url("/upload/2019/abc.jpg");
+    DownLoadManager::Download(url, Recorder("first run"));
+    ASSERT_TRUE(Delivered(1));
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(FileInCache("2019abc"));
+    EXPECT_EQ(dltest::ReadText(cache.path() / "2019abc").size(), got[0].record->data.size());
+
+    // The next run: nothing in memory, the same folder.
+    DownLoadManager::ResetForTests();
+    DownLoadManager::cacheFolder = cache.path();
+    StartScene();
+    const std::size_t timers = platform::TimerService::Default().Pending();
+    DownLoadManager::Download(url, Recorder("second run"));
+    EXPECT_TRUE(DownLoadManager::m_curDownloadTask.contains(url));       // still takes a slot
+    EXPECT_EQ(platform::TimerService::Default().Pending(), timers + 1);  // and a watchdog
+    ASSERT_TRUE(Delivered(2));
+    EXPECT_EQ(got[1].tx->width(), 16);
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(DownLoadManagerTest, TwoAddressesWithTheSameLastPartsShareOneFile) {
+    RecordingHttpServer other;
+    server.SetResponse("/a/b/pic/p1.png", ScriptedResponse::Body(red));
+    other.SetResponse("/elsewhere/pic/p1.png",
+                      ScriptedResponse::Body(dltest::EncodePicture("png", 2, 2, 0, 255, 0)));
+    EXPECT_EQ(DownLoadManager::CacheFileName(server.Url("/a/b/pic/p1.png")),
+              DownLoadManager::CacheFileName(other.Url("/elsewhere/pic/p1.png")));
+    DownLoadManager::Download(server.Url("/a/b/pic/p1.png"), Recorder("a"));
+    ASSERT_TRUE(Delivered(1));
+    DownLoadManager::Download(other.Url("/elsewhere/pic/p1.png"), Recorder("b"));
+    ASSERT_TRUE(Delivered(2));
+    EXPECT_EQ(other.RequestCount(), 0u);  // the file of the first address answered
+    EXPECT_EQ(got[1].tx->width(), 4);
+    EXPECT_NE(got[1].record, got[0].record);
+}
+
+TEST(CacheFileName, FollowsTheLastTwoPathPartsAndRefusesUnsafeNames) {
+    struct Case {
+        std::string url;
+        std::string name;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"http://h:1/upload/2019/abc.jpg", "2019abc"},
+        {"http://other/x/y/img/a.png", "imga"},
+        {"http://h/Image/mat/女中靴_01.jpg", "mat女中靴_01"},
+        {"http://h/a/b.webp", "ab."},
+        {"http://h//abcd", ""},                        // empty name
+        {"http://h/./abcd", ""},                       // "."
+        {"http://h//..abcd", ""},                      // ".."
+        {"http://h/a\\b/c.jpg", ""},                   // a separator
+        {std::string("http://h/a/b\0c.jpg", 18), ""},  // NUL
+        {"abc.jpg", ""},                               // no folder
+        {"http://h/a/", ""},                           // too short to drop four characters
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(DownLoadManager::CacheFileName(c.url, &why), c.name) << c.url;
+        EXPECT_EQ(why.empty(), !c.name.empty()) << c.url;
+    }
+}
+
+TEST_F(DownLoadManagerTest, AddressWithoutASafeFileNameIsDownloadedWithoutTheCache) {
+    server.SetDefaultResponse(ScriptedResponse::Body(red));
+    const std::string url = server.Url("/x//..abcd");
+    DownLoadManager::Download(url, Recorder("unsafe"));
+    ASSERT_TRUE(Delivered(1));
+    EXPECT_EQ(got[0].tx->width(), 4);
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+// Every failure: no callback, no file left behind, the slot released, and the next queued
+// address still delivered.
+struct FailureCase {
+    const char* name;
+    ScriptedResponse answer;
+    const char* line;  // a line the failure logs
+};
+
+class DownloadFailures : public DownLoadManagerTest,
+                         public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DownloadFailures, EndWithoutCallbackAndTheQueueGoesOn) {
+    DownLoadManager::m_maxDownloadNum = 1;
+    const FailureCase& c = GetParam();
+    server.SetResponse("/bad/pic.png", c.answer);
+    server.SetResponse("/good/pic.png", ScriptedResponse::Body(red));
+    const std::string bad = server.Url("/bad/pic.png");
+    DownLoadManager::Download(bad, Recorder("bad"));
+    DownLoadManager::Download(server.Url("/good/pic.png"), Recorder("good"));
+    ASSERT_TRUE(Delivered(1));
+    EXPECT_EQ(got[0].who, "good");
+    ASSERT_TRUE(Idle());
+    RunFor(0.05);
+    EXPECT_EQ(got.size(), 1u);
+    // Failed requests are dropped ("remove" and the address); others name their failure.
+    const std::string line = *c.line ? std::string(c.line) : "remove" + bad;
+    EXPECT_EQ(log.Count(line), 1) << c.name;
+    EXPECT_FALSE(DownLoadManager::m_taskCallBack.contains(bad));
+    EXPECT_EQ(DownLoadManager::GetDownCache(bad), nullptr);
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{"goodpic"}) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownloadFailures,
+    ::testing::Values(
+        FailureCase{"NotFound", ScriptedResponse::Status(404, "Not Found", "<html>no</html>"), ""},
+        FailureCase{"CutMidBody",
+                    ScriptedResponse::Failing(Mode::CloseMidBody, 100, std::string(400, 'x')),
+                    "请求超时！！！"},
+        FailureCase{"Dropped", ScriptedResponse::Failing(Mode::DropImmediately), ""},
+        FailureCase{"NotAPicture", ScriptedResponse::Body("<html>error page</html>"),
+                    "图片生成发生错误"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownLoadManagerTest, FailedRequestsLogRemoveAndTheAddress) {
+    const std::string url = server.Url("/bad/pic.png");  // default answer: 404
+    DownLoadManager::Download(url, Recorder("bad"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(log.Count("remove" + url), 1);
+    EXPECT_FALSE(loading->activeSelf());
+}
+
+TEST_F(DownLoadManagerTest, ConnectFailureDropsAndContinues) {
+    std::string dead;
+    {
+        RecordingHttpServer gone;
+        dead = gone.Url("/img/dead.png");
+    }
+    DownLoadManager::m_maxDownloadNum = 1;
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
+    DownLoadManager::Download(dead, Recorder("dead"));
+    DownLoadManager::Download(server.Url("/img/a.png"), Recorder("a"));
+    ASSERT_TRUE(Delivered(1));
+    EXPECT_EQ(got[0].who, "a");
+    EXPECT_EQ(log.Count("remove" + dead), 1);
+    EXPECT_FALSE(DownLoadManager::m_curDownloadTask.contains(dead));
+}
+
+TEST_F(DownLoadManagerTest, StoredFileThatIsNotAPictureIsDeletedAndDownloadedAgain) {
+    {
+        std::ofstream broken(cache.path() / "imga", std::ios::binary);
+        broken << red.substr(0, red.size() / 2);  // a cut-off picture left by an older run
+    }
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
+    const std::string url = server.Url("/img/a.png");
+    DownLoadManager::Download(url, Recorder("first"));
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(log.Count("图片生成发生错误"), 1);
+    EXPECT_FALSE(FileInCache("imga"));
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    DownLoadManager::Download(url, Recorder("again"));
+    ASSERT_TRUE(Delivered(1));
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(dltest::ReadText(cache.path() / "imga"), red);
+}
+
+TEST_F(DownLoadManagerTest, WatchdogDropsAHangingDownloadAndTheQueueGoesOn) {
+    DownLoadManager::watchdogSeconds = 0.3;
+    DownLoadManager::m_maxDownloadNum = 1;
+    server.SetResponse("/img/hang.png", ScriptedResponse::Failing(Mode::Hang));
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
+    const std::string hang = server.Url("/img/hang.png");
+    DownLoadManager::Download(hang, Recorder("hang"));
+    DownLoadManager::Download(server.Url("/img/a.png"), Recorder("a"));
+    ASSERT_TRUE(Delivered(1, 5));
+    EXPECT_EQ(got[0].who, "a");
+    EXPECT_EQ(log.Count("remove" + hang), 1);
+    EXPECT_FALSE(DownLoadManager::m_taskCallBack.contains(hang));
+    ASSERT_TRUE(Idle());
+    // The hanging transfer gives up soon after; its partial file goes and nothing arrives.
+    ASSERT_TRUE(RunUntil([&] { return CacheFiles() == std::vector<std::string>{"imga"}; }, 5));
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_FALSE(loading->activeSelf());
+}
+
+TEST_F(DownLoadManagerTest, WatchdogOfAFinishedDownloadOnlyHidesTheIndicator) {
+    DownLoadManager::watchdogSeconds = 0.2;
+    server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
+    DownLoadManager::Download(server.Url("/img/a.png"), Recorder("a"));
+    ASSERT_TRUE(Delivered(1));
+    loading->SetActive(true);
+    ASSERT_TRUE(RunUntil([&] { return !loading->activeSelf(); }, 3));
+    EXPECT_EQ(log.Count("remove" + server.Url("/img/a.png")), 0);
+    EXPECT_NE(DownLoadManager::GetDownCache(server.Url("/img/a.png")), nullptr);
+}
+
+TEST_F(DownLoadManagerTest, TerminationDownForgetsTheQueueButRunningOnesCallBack) {
+    DownLoadManager::m_maxDownloadNum = 2;
+    server.SetDefaultResponse(ScriptedResponse::Body(red).Delay(300));
+    std::vector<std::string> urls;
+    for (int i = 0; i < 7; ++i) {
+        urls.push_back(server.Url("/t/p" + std::to_string(i) + ".png"));
+        DownLoadManager::Download(urls.back(), Recorder("p" + std::to_string(i)));
+    }
+    ASSERT_EQ(DownLoadManager::m_curDownloadTask.size(), 2u);
+    ASSERT_EQ(DownLoadManager::m_waitDownloadTask.size(), 5u);
+    DownLoadManager::TerminationDown();
+    EXPECT_TRUE(DownLoadManager::m_curDownloadTask.empty());
+    EXPECT_TRUE(DownLoadManager::m_waitDownloadTask.empty());
+    ASSERT_TRUE(Delivered(2));
+    RunFor(0.6);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(std::min(got[0].who, got[1].who), "p0");  // the two ran side by side
+    EXPECT_EQ(std::max(got[0].who, got[1].who), "p1");
+    EXPECT_EQ(server.RequestCount(), 2u);
+    EXPECT_FALSE(loading->activeSelf());
+    EXPECT_GE(log.Count("全部下载完毕！"), 1);
+    // The forgotten requests keep their callbacks, called if the address is requested again.
+    EXPECT_TRUE(DownLoadManager::m_taskCallBack.contains(urls[4]));
+    DownLoadManager::Download(urls[4], Recorder("again"));
+    ASSERT_TRUE(Delivered(4));
+    EXPECT_EQ(got[2].who, "p4");
+    EXPECT_EQ(got[3].who, "again");
+}
+
+// Every format the service sends decodes into the picture the callbacks share.
+TEST_F(DownLoadManagerTest, JpegPngWebpAndGifDecode) {
+    struct Format {
+        std::string path;
+        std::string body;
+        int width, height;
+        std::uint8_t r, g, b;
+    };
+    const std::vector<Format> formats = {
+        {"/f/a.jpg", dltest::EncodePicture("jpg", 8, 8, 0, 0, 255), 8, 8, 0, 0, 255},
+        {"/f/b.png", dltest::EncodePicture("png", 5, 3, 0, 255, 0), 5, 3, 0, 255, 0},
+        {"/f/c.webp", dltest::EncodePicture("webp", 3, 7, 255, 255, 0), 3, 7, 255, 255, 0},
+        {"/f/d.gif", dltest::RedGif(), 1, 1, 255, 0, 0},
+    };
+    for (const Format& f : formats) {
+        server.SetResponse(f.path, ScriptedResponse::Body(f.body));
+        DownLoadManager::Download(server.Url(f.path), Recorder(f.path));
+    }
+    ASSERT_TRUE(Delivered(formats.size()));
+    for (const Format& f : formats) {
+        auto record = DownLoadManager::GetDownCache(server.Url(f.path));
+        ASSERT_NE(record, nullptr) << f.path;
+        ASSERT_EQ(record->tx->width(), f.width) << f.path;
+        ASSERT_EQ(record->tx->height(), f.height) << f.path;
+        const std::uint8_t* p = record->tx->rgba().data();
+        EXPECT_NEAR(p[0], f.r, 8) << f.path;
+        EXPECT_NEAR(p[1], f.g, 8) << f.path;
+        EXPECT_NEAR(p[2], f.b, 8) << f.path;
+    }
+}
+
+TEST_F(DownLoadManagerTest, DestroyedManagerJoinsItsDispatchThreads) {
+    server.SetDefaultResponse(ScriptedResponse::Body(red));
+    for (int i = 0; i < 3; ++i)
+        DownLoadManager::Download(server.Url("/d/p" + std::to_string(i) + ".png"), Recorder("d"));
+    scene->scene().Destroy(manager->viewObject());
+    scene->RunFrames(1);
+    EXPECT_EQ(DownLoadManager::downThread.Size(), 0u);
+}
+
+// The happy path against the demo catalog service.
+TEST_F(DownLoadManagerTest, CatalogDemoPicturesArriveAndAreCached) {
+    auto demo = catalog_demo::StartTestServer();
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(catalog_demo::TestSeedDir()) / "files/Image/sample/list")) {
+        paths.push_back("/Image/sample/list/" + entry.path().filename().string());
+        if (paths.size() == 8) break;
+    }
+    ASSERT_EQ(paths.size(), 8u);
+    JsonData::IP = demo->BaseUrl();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        DownLoadManager::Download(JsonData::IP + paths[i], Recorder(paths[i]), nullptr, nullptr,
+                                  nullptr, nullptr, true, static_cast<std::int32_t>(i));
+    EXPECT_EQ(DownLoadManager::m_curDownloadTask.size(), 3u);
+    ASSERT_TRUE(Delivered(paths.size(), 20));
+    for (const Delivery& d : got) {
+        ASSERT_TRUE(d.tx);
+        EXPECT_GT(d.tx->width(), 10);
+        EXPECT_EQ(d.url, JsonData::IP + paths[static_cast<std::size_t>(d.step)]);
+        EXPECT_TRUE(FileInCache(DownLoadManager::CacheFileName(d.url)));
+    }
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(loading->activeSelf());
+}
+
+}  // namespace

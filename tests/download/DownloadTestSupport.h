@@ -1,0 +1,182 @@
+#pragma once
+// What the download tests share: a scene with the managers (headless host harness), a
+// temporary cache folder, pictures made by real encoders, log capture, and frames run until a
+// condition holds within a wall-clock bound.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <webp/encode.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "download/DownLoadManager.h"
+#include "download/DownLoadUtil.h"
+#include "download/DownloadRegistration.h"
+#include "host/Harness.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Log.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/TempFolder.h"
+#include "shell/ShellRegistration.h"
+#include "shell/StartupComponents.h"
+
+namespace dltest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A w x h picture of one colour, encoded by SDL_image ("png" or "jpg") or libwebp ("webp").
+inline std::string EncodePicture(const std::string& format, int w, int h, std::uint8_t r,
+                                 std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r;
+        rgba[i + 1] = g;
+        rgba[i + 2] = b;
+        rgba[i + 3] = 255;
+    }
+    if (format == "webp") {
+        std::uint8_t* out = nullptr;
+        const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
+        std::string bytes(reinterpret_cast<const char*>(out), size);
+        WebPFree(out);
+        return bytes;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                    rgba.data() + static_cast<std::size_t>(y) * w * 4,
+                    static_cast<std::size_t>(w) * 4);
+    TempFolder temp;
+    const auto file = temp.path() / ("picture." + format);
+    const int rc = format == "png" ? IMG_SavePNG(surface, file.c_str())
+                                   : IMG_SaveJPG(surface, file.c_str(), 90);
+    SDL_FreeSurface(surface);
+    EXPECT_EQ(rc, 0) << IMG_GetError();
+    return ReadText(file);
+}
+
+// A 1 x 1 GIF of one red pixel.
+inline std::string RedGif() {
+    static const unsigned char kGif[] = {
+        'G',  'I', 'F',  '8', '9',  'a',              // signature
+        1,    0,   1,    0,   0x80, 0,   0,           // 1 x 1, a global table of two colours
+        0xFF, 0,   0,    0,   0,    0,                // red, black
+        0x2C, 0,   0,    0,   0,    1,   0, 1, 0, 0,  // the image: at 0,0, 1 x 1
+        2,    2,   0x44, 1,   0,                      // LZW: minimum code size 2, one block
+        0x3B};                                        // trailer
+    return std::string(reinterpret_cast<const char*>(kGif), sizeof(kGif));
+}
+
+// Lines logged while the capture lives.
+class LogCapture {
+  public:
+    LogCapture() {
+        id_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        });
+    }
+    ~LogCapture() { platform::Log::RemoveSink(id_); }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (const std::string& l : Lines()) n += l == line ? 1 : 0;
+        return n;
+    }
+
+  private:
+    int id_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// A start-up scene with the loading indicator, the task runner and both downloaders, and a
+// fresh cache folder.
+class DownloadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::ImageDecoder::Initialize();
+        shell::RegisterShellComponents();
+        download::RegisterDownloadComponents();
+        DownLoadManager::ResetForTests();
+        DownLoadUtil::ResetForTests();
+        JsonData::ResetForTests();
+        platform::MainThreadQueue::Main().Clear();
+        DownLoadManager::cacheFolder = cache.path();
+        StartScene();
+    }
+    void TearDown() override {
+        scene.reset();
+        DownLoadManager::ResetForTests();
+        platform::MainThreadQueue::Main().Clear();
+    }
+
+    // A new scene (and so new manager components) over the same cache folder.
+    void StartScene() {
+        scene.reset();
+        scene = std::make_unique<host::Harness>();
+        loading = scene->scene().CreateObject("Loading");
+        loading->SetActive(false);
+        // Configured before the components are created, as a loaded template is.
+        host::ViewObject* managers = scene->scene().CreateObject("Managers");
+        managers->SetActive(false);
+        managers->AddComponent<TaskManager>();
+        manager = managers->AddComponent<DownLoadManager>();
+        manager->tempLoading = loading;
+        managers->AddComponent<DownLoadUtil>();
+        managers->SetActive(true);
+        scene->RunFrames(1);
+    }
+
+    // Runs frames (about a millisecond apart) until `condition` holds or `seconds` of wall
+    // time have passed.
+    bool RunUntil(const std::function<bool()>& condition, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            scene->RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Runs frames for `seconds` of wall time.
+    void RunFor(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+
+    bool FileInCache(const std::string& name) const {
+        return std::filesystem::exists(cache.path() / name);
+    }
+    // Every file of the cache folder (temporary ones included).
+    std::vector<std::string> CacheFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(cache.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder cache;
+    std::unique_ptr<host::Harness> scene;
+    host::ViewObject* loading = nullptr;
+    DownLoadManager* manager = nullptr;
+};
+
+}  // namespace dltest
