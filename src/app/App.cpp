@@ -1,0 +1,560 @@
+#include "app/App.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "app/Driver.h"
+#include "app/Script.h"
+#include "app/Wiring.h"
+#include "gfx/Renderer2D.h"
+#include "gfx/SceneRenderer.h"
+#include "gfx/Window.h"
+#include "host/Application.h"
+#include "host/EventSystem.h"
+#include "host/Harness.h"
+#include "host/Input.h"
+#include "host/InputField.h"
+#include "host/Instantiate.h"
+#include "host/Keyboard.h"
+#include "host/Scene.h"
+#include "host/Template.h"
+#include "host/Time.h"
+#include "platform/DataFolder.h"
+#include "platform/HttpClient.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Log.h"
+#include "platform/OneShotTimer.h"
+#include "platform/WorkerPool.h"
+#if VINTORELK_APP_HAS_DEMO
+#include "catalog_demo/Server.h"
+#endif
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPhoneWidth = 540, kPhoneHeight = 960;  // 1440 x 2560 reference, scaled
+constexpr int kDesktopWidth = 1600, kDesktopHeight = 900;
+// The touch id a left-button drag becomes on the phone layout; fingers count from 1.
+constexpr int kMouseTouch = 0;
+
+std::atomic<bool> g_signalled{false};
+void OnSignal(int) {
+    g_signalled = true;
+}
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// resources/ next to the program's source tree: walks up from the executable, else the
+// source folder the build was configured from.
+std::string FindResources() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (fs::is_directory(dir / "resources" / "common", ec))
+                return (dir / "resources").string();
+            if (dir == dir.root_path()) break;
+        }
+    }
+    return VINTORELK_SOURCE_RESOURCES;
+}
+
+std::optional<host::Key> KeyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return host::Key::Escape;
+        case SDLK_HOME:
+        case SDLK_AC_HOME:
+            return host::Key::Home;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return host::Key::Enter;
+        case SDLK_BACKSPACE:
+            return host::Key::Backspace;
+        case SDLK_DELETE:
+            return host::Key::Delete;
+        case SDLK_LEFT:
+            return host::Key::Left;
+        case SDLK_RIGHT:
+            return host::Key::Right;
+        case SDLK_TAB:
+            return host::Key::Tab;
+        default:
+            return std::nullopt;
+    }
+}
+
+host::PicturePtr DecodePicture(const std::string& bytes, const std::string& source,
+                               std::string* error) {
+    auto decoded = platform::ImageDecoder::Decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!decoded) {
+        if (error) *error = source + ": " + decoded.error;
+        return nullptr;
+    }
+    platform::PixelBuffer& p = *decoded.image;
+    return std::make_shared<host::Picture>(p.width, p.height, std::move(p.rgba), source);
+}
+
+class Program {
+  public:
+    explicit Program(const Options& options) : options_(options) {}
+    ~Program() { Shutdown(); }
+    int Run();
+
+  private:
+    int Fail(const std::string& message) {
+        std::fprintf(stderr, "vintorelk: %s\n", message.c_str());
+        platform::Log::Error(message);
+        return 1;
+    }
+    bool OpenWindow(std::string* error);
+    bool StartDemo(std::string* error);
+    bool LoadStartScene(std::string* error);
+    void RunFrame();
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& e);
+    void UpdateTextInput();
+    void Render(bool present);
+    std::string SaveScreenshot(const std::string& file);
+    void SyncScreenSize();
+    host::Vec2 ToScene(float x, float y) const {
+        return {x, static_cast<float>(window_ ? window_->height() : 0) - y};
+    }
+    void Shutdown();
+
+    Options options_;
+    bool phone_ = true;
+    bool sdlVideo_ = false;
+    std::unique_ptr<gfx::Window> window_;
+    std::shared_ptr<gfx::TextEngine> text_;
+    std::unique_ptr<gfx::Renderer> renderer_;
+    std::unique_ptr<gfx::SceneRenderer> sceneRenderer_;
+    std::unique_ptr<gfx::HostTextMeasurer> measurer_;
+    std::unique_ptr<host::Scene> scene_;
+    std::unique_ptr<host::UserActions> user_;
+    std::unique_ptr<Driver> driver_;
+    gfx::FramePacer pacer_;
+    double lastFrame_ = 0;
+    bool quit_ = false;
+    bool textInput_ = false;
+    bool mouseTouch_ = false;  // a left-button drag held as a touch (phone layout)
+    std::unordered_map<SDL_FingerID, int> fingers_;
+    int nextFinger_ = 1;
+#if VINTORELK_APP_HAS_DEMO
+    std::unique_ptr<catalog_demo::Server> demo_;
+#endif
+    bool shutDown_ = false;
+};
+
+bool Program::OpenWindow(std::string* error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    sdlVideo_ = true;
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool haveBounds =
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (options_.layout == LayoutChoice::Auto) {
+        phone_ = haveBounds ? usable.h >= usable.w : true;
+    } else {
+        phone_ = options_.layout == LayoutChoice::Phone;
+    }
+    gfx::WindowOptions w;
+    w.width = options_.width ? options_.width : phone_ ? kPhoneWidth : kDesktopWidth;
+    w.height = options_.height ? options_.height : phone_ ? kPhoneHeight : kDesktopHeight;
+    if (!options_.width && haveBounds && (w.width > usable.w || w.height > usable.h)) {
+        // The default size does not fit: the largest window of the same shape that does.
+        const double s = std::min(static_cast<double>(usable.w) / w.width,
+                                  static_cast<double>(usable.h) / w.height);
+        w.width = std::max(64, static_cast<int>(w.width * s));
+        w.height = std::max(64, static_cast<int>(w.height * s));
+    }
+    window_ = gfx::Window::Open(w, error);
+    if (!window_) return false;
+    renderer_ = gfx::Renderer2D::Create(text_);
+    if (!renderer_) {
+        *error = "the OpenGL renderer could not start (see the log)";
+        return false;
+    }
+    SDL_StopTextInput();
+    return true;
+}
+
+bool Program::StartDemo(std::string* error) {
+#if VINTORELK_APP_HAS_DEMO
+    catalog_demo::Options o;
+    o.port = 0;
+    o.dataDir = (platform::DataFolder::Path() / "catalog-demo").string();
+    demo_ = std::make_unique<catalog_demo::Server>(o);
+    std::string e;
+    if (!demo_->Start(&e)) {
+        *error = "catalog-demo did not start: " + e;
+        return false;
+    }
+    if (!SetServiceAddress(demo_->BaseUrl())) {
+        *error = "the demo address " + demo_->BaseUrl() + " was refused";
+        return false;
+    }
+    platform::Log::Info("catalog-demo listens at " + demo_->BaseUrl());
+    std::printf("catalog-demo: %s\ndemo account: %s, password: %s\n", demo_->BaseUrl().c_str(),
+                catalog_demo::Server::DemoLogin().c_str(),
+                catalog_demo::Server::DemoPassword(o).c_str());
+    std::fflush(stdout);
+    return true;
+#else
+    *error = "catalog-demo is not part of this build";
+    return false;
+#endif
+}
+
+bool Program::LoadStartScene(std::string* error) {
+    std::string path = options_.scene;
+    if (path.empty()) {
+        path = host::Resources::ResolveFile("Scenes/Start", {".json"}) ? "Scenes/Start" : "Gallery";
+    }
+    host::TemplatePtr t = host::Resources::LoadTemplate(path, error);
+    if (!t) return false;
+    host::ViewObject* root = host::Instantiate(t, nullptr);
+    if (!root) {
+        *error = path + ": could not be instantiated";
+        return false;
+    }
+    // A scene's objects keep their names (they are no clones of anything on screen).
+    root->SetName(t->root()->name());
+    // A root without components is a folder of roots: its children become the scene's
+    // roots (a screen canvas, world-space canvases, cameras), so that canvases are roots.
+    if (root->components().empty() && root->childCount() > 0) {
+        for (host::ViewObject* child : root->children()) child->SetParent(nullptr);
+        scene_->DestroyImmediate(root);
+    }
+    platform::Log::Info("scene " + path + " loaded");
+    return true;
+}
+
+void Program::SyncScreenSize() {
+    if (!window_) return;
+    host::Vec2 size{static_cast<float>(window_->width()), static_cast<float>(window_->height())};
+    if (!(scene_->screenSize() == size)) scene_->SetScreenSize(size);
+}
+
+void Program::HandleEvent(const SDL_Event& e) {
+    using host::Input;
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::SetMousePosition(ToScene(e.motion.x, e.motion.y));
+            if (mouseTouch_) Input::TouchMove(kMouseTouch, ToScene(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const host::Vec2 p = ToScene(e.button.x, e.button.y);
+            Input::SetMousePosition(p);
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
+            if (button < 0) break;
+            if (button == 0 && phone_) {
+                // On the phone layout the left button is a finger.
+                if (down && !mouseTouch_) {
+                    mouseTouch_ = true;
+                    Input::TouchDown(kMouseTouch, p);
+                } else if (!down && mouseTouch_) {
+                    mouseTouch_ = false;
+                    Input::TouchUp(kMouseTouch, p);
+                }
+                break;
+            }
+            if (down) {
+                Input::PressMouseButton(button);
+            } else {
+                Input::ReleaseMouseButton(button);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::AddScroll({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const host::Vec2 p =
+                ToScene(e.tfinger.x * window_->width(), e.tfinger.y * window_->height());
+            if (e.type == SDL_FINGERDOWN) {
+                const int id = nextFinger_++;
+                fingers_[e.tfinger.fingerId] = id;
+                Input::TouchDown(id, p);
+                break;
+            }
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (it == fingers_.end()) break;
+            if (e.type == SDL_FINGERMOTION) {
+                Input::TouchMove(it->second, p);
+            } else {
+                Input::TouchUp(it->second, p);
+                fingers_.erase(it);
+                if (fingers_.empty()) nextFinger_ = 1;
+            }
+            break;
+        }
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    if (*clip) Input::AddText(clip);
+                    SDL_free(clip);
+                }
+                break;
+            }
+            auto key = KeyOf(k);
+            if (!key) break;
+            // A held key repeats as fresh presses.
+            if (e.key.repeat) Input::ReleaseKey(*key);
+            Input::PressKey(*key);
+            if (*key == host::Key::Enter) {
+                auto kb = host::TouchScreenKeyboard::current();
+                if (kb && kb->active()) host::TouchScreenKeyboard::ReportDone();
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            if (auto key = KeyOf(e.key.keysym.sym)) Input::ReleaseKey(*key);
+            break;
+        case SDL_TEXTEDITING:
+            Input::SetComposition(e.edit.text);
+            break;
+        case SDL_TEXTINPUT:
+            Input::SetComposition("");
+            Input::AddText(e.text.text);
+            break;
+        default:
+            break;
+    }
+}
+
+void Program::PumpEvents() {
+    if (g_signalled) quit_ = true;
+    if (!sdlVideo_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+// Text input (and the input method) is on while an input field has the focus.
+void Program::UpdateTextInput() {
+    if (!window_) return;
+    host::InputField* field = nullptr;
+    if (host::EventSystem* events = &scene_->events())
+        if (host::ViewObject* selected = events->selected())
+            if (auto* f = selected->GetComponent<host::InputField>(); f && f->isFocused())
+                field = f;
+    if (field && !textInput_) {
+        host::Rect r = field->viewObject()->WorldRect();
+        SDL_Rect area{static_cast<int>(r.x), static_cast<int>(window_->height() - r.y - r.height),
+                      static_cast<int>(r.width), static_cast<int>(r.height)};
+        SDL_SetTextInputRect(&area);
+        SDL_StartTextInput();
+        textInput_ = true;
+    } else if (!field && textInput_) {
+        SDL_StopTextInput();
+        host::Input::SetComposition("");
+        textInput_ = false;
+    }
+}
+
+void Program::Render(bool present) {
+    gfx::SceneFrame f;
+    if (window_) {
+        window_->MakeCurrent();
+        f.framebufferWidth = window_->drawableWidth();
+        f.framebufferHeight = window_->drawableHeight();
+        f.pixelRatio = window_->pixelRatio();
+    } else {
+        f.framebufferWidth = static_cast<int>(scene_->screenSize().x);
+        f.framebufferHeight = static_cast<int>(scene_->screenSize().y);
+    }
+    f.logicalWidth = scene_->screenSize().x;
+    f.logicalHeight = scene_->screenSize().y;
+    sceneRenderer_->Render(*scene_, f);
+    if (present && window_) window_->Present();
+}
+
+// One whole frame: events, the scene's frame with the real frame time, drawing, presenting,
+// and waiting for the next frame's turn.
+void Program::RunFrame() {
+    PumpEvents();
+    SyncScreenSize();
+    const double now = Now();
+    const float dt = static_cast<float>(std::clamp(now - lastFrame_, 0.0, 0.25));
+    lastFrame_ = now;
+    scene_->Frame(dt);
+    UpdateTextInput();
+    Render(true);
+    pacer_.SetRate(std::max(1, host::Time::targetFrameRate()));
+    pacer_.Wait();
+}
+
+std::string Program::SaveScreenshot(const std::string& file) {
+    if (!window_) return "screenshots need a window (the program runs --headless)";
+    Render(false);
+    gfx::Image image = renderer_->Screenshot();
+    window_->Present();
+    if (image.empty()) return "the frame could not be read back";
+    std::string error;
+    if (!gfx::SavePng(file, image, &error)) return "cannot write " + file + ": " + error;
+    return {};
+}
+
+int Program::Run() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (!options_.dataDir.empty()) platform::DataFolder::Set(options_.dataDir);
+    const fs::path data = platform::DataFolder::Path();
+    platform::Log::OpenFile(data.string());
+    platform::ImageDecoder::Initialize();
+
+    std::optional<Script> script;
+    if (!options_.script.empty()) {
+        std::string e;
+        script = LoadScript(options_.script, &e);
+        if (!script) return Fail(e);
+    }
+
+    text_ = std::make_shared<gfx::TextEngine>();
+    if (options_.headless) {
+        phone_ = options_.layout != LayoutChoice::Desktop;
+        renderer_ = std::make_unique<gfx::NullRenderer>(text_);
+    } else {
+        std::string e;
+        if (!OpenWindow(&e)) return Fail(e);
+    }
+    sceneRenderer_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
+    measurer_ = std::make_unique<gfx::HostTextMeasurer>(*text_);
+    host::TextMeasurer::Install(measurer_.get());
+
+    if (options_.demo) {
+        std::string e;
+        if (!StartDemo(&e)) return Fail(e);
+    } else if (!options_.service.empty() && !SetServiceAddress(options_.service)) {
+        return Fail("--service address \"" + options_.service + "\" was refused");
+    }
+
+    const std::string layout = phone_ ? "phone" : "desktop";
+    const std::string root = options_.resources.empty() ? FindResources() : options_.resources;
+    host::Resources::SetSearchPaths({root + "/" + layout, root + "/common", root});
+    host::Resources::SetPictureDecoder(DecodePicture);
+    host::TouchScreenKeyboard::SetSupported(phone_);
+    RegisterComponents();
+    platform::Log::Info("vintorelk starts: " + layout + " layout, resources " + root + ", data " +
+                        data.string());
+
+    scene_ = std::make_unique<host::Scene>();
+    host::Application::ResetQuit();
+    if (window_) {
+        SyncScreenSize();
+    } else {
+        const int w = options_.width ? options_.width : phone_ ? kPhoneWidth : kDesktopWidth;
+        const int h = options_.height ? options_.height : phone_ ? kPhoneHeight : kDesktopHeight;
+        scene_->SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    }
+    const int httpPump = scene_->AddFramePump([] { platform::HttpClient::Main().Poll(); });
+    {
+        std::string e;
+        if (!LoadStartScene(&e)) return Fail(e);
+    }
+
+    user_ = std::make_unique<host::UserActions>(*scene_, [this] { RunFrame(); });
+    user_->SetUseTouch(phone_);
+    if (script) {
+        DriverHooks hooks;
+        hooks.now = Now;
+        hooks.screenshot = [this](const std::string& f) { return SaveScreenshot(f); };
+        hooks.quit = [this] { quit_ = true; };
+        driver_ = std::make_unique<Driver>(std::move(*script), *scene_, *user_, hooks);
+    }
+
+    int code = 0;
+    lastFrame_ = Now();
+    bool first = true;
+    while (!quit_ && !host::Application::quitRequested()) {
+        RunFrame();
+        if (first && options_.exitAfterFirstFrame) break;
+        first = false;
+        if (driver_) {
+            Driver::State s = driver_->Advance();
+            if (s == Driver::State::Failed) {
+                code = Fail(driver_->error());
+                break;
+            }
+            if (s == Driver::State::Finished && !window_) break;  // headless: nothing to show
+        }
+    }
+    scene_->RemoveFramePump(httpPump);
+    Shutdown();
+    return code;
+}
+
+void Program::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    driver_.reset();
+    user_.reset();
+    // The scene first: its components end their tasks and requests.
+    scene_.reset();
+    host::TextMeasurer::Install(nullptr);
+#if VINTORELK_APP_HAS_DEMO
+    if (demo_) demo_->Stop();
+    demo_.reset();
+#endif
+    platform::WorkerPool::Default().Shutdown();
+    platform::TimerService::Default().Shutdown();
+    sceneRenderer_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlVideo_ = false;
+    platform::Log::Info("vintorelk ends");
+    platform::Log::CloseFile();
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    Program program(options);
+    return program.Run();
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#include "app/Wiring.h"
+
+#include "app/AppComponents.h"
+#include "browse/NoteManager.h"
+#include "host/Registration.h"
+#include "shell/ShellRegistration.h"
+#if VINTORELK_APP_HAS_SERVICE
+#include "service/ServiceRegistration.h"
+#endif
+#if VINTORELK_APP_HAS_DOWNLOAD
+#include "download/DownloadRegistration.h"
+#endif
+
+namespace app {
+
+void RegisterComponents() {
+    host::RegisterBuiltinComponents();
+    shell::RegisterShellComponents();
+    browse::RegisterBrowseModule();
+#if VINTORELK_APP_HAS_SERVICE
+    RegisterServiceComponents();
+#endif
+#if VINTORELK_APP_HAS_DOWNLOAD
+    download::RegisterDownloadComponents();
+#endif
+    RegisterAppComponents();
+}
+
+bool SetServiceAddress(const std::string& url) {
+#if VINTORELK_APP_HAS_SERVICE
+    return NetWork::SetDefaultBaseAddress(url);
+#else
+    (void)url;
+    return true;
+#endif
+}
+
+}  // namespace app

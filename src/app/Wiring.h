@@ -1,0 +1,14 @@
+#pragma once
+// Everything the program wires together at start: component types of every subsystem and
+// the hooks between them. New subsystems add their lines to Wiring.cpp.
+#include <string>
+
+namespace app {
+
+// Registers every component type with the template loader (idempotent).
+void RegisterComponents();
+// Installs the catalog service's base address (--service, --demo). False when the address
+// is refused.
+bool SetServiceAddress(const std::string& url);
+
+}  // namespace app

@@ -1,0 +1,338 @@
+#include "gfx/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/Canvas.h"
+#include "host/Graphics.h"
+#include "host/Scene.h"
+#include "host/SceneComponents.h"
+#include "host/ViewObject.h"
+
+namespace gfx {
+namespace {
+
+// Targets nobody asked for during this many frames are freed.
+constexpr std::uint64_t kTargetEvictFrames = 120;
+
+std::uint64_t Generation(std::uint64_t id, std::uint32_t version) {
+    // Mixes the picture id and its version (splitmix64), never 0.
+    std::uint64_t z = id * 0x9E3779B97F4A7C15ull + version + 1;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z ? z : 1;
+}
+
+// Length of the transform's x axis on screen: how many frame pixels one local unit covers.
+float AxisScale(const host::Mat4& m) {
+    float s = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1]);
+    return s > 1e-4f ? s : 1.0f;
+}
+
+HAlign HOf(host::TextAnchor a) {
+    switch (static_cast<int>(a) % 3) {
+        case 0:
+            return HAlign::Left;
+        case 1:
+            return HAlign::Center;
+        default:
+            return HAlign::Right;
+    }
+}
+
+VAlign VOf(host::TextAnchor a) {
+    switch (static_cast<int>(a) / 3) {
+        case 0:
+            return VAlign::Upper;
+        case 1:
+            return VAlign::Middle;
+        default:
+            return VAlign::Lower;
+    }
+}
+
+bool IsBold(host::FontStyle s) {
+    return s == host::FontStyle::Bold || s == host::FontStyle::BoldAndItalic;
+}
+
+}  // namespace
+
+TextStyle StyleOf(const host::Text& text, float rasterScale) {
+    TextStyle s;
+    s.size = static_cast<float>(text.fontSize);
+    s.bold = IsBold(text.fontStyle);
+    s.hAlign = HOf(text.alignment);
+    s.vAlign = VOf(text.alignment);
+    s.wrap = text.horizontalOverflow == host::Text::HorizontalOverflow::Wrap;
+    s.truncate = text.verticalOverflow == host::Text::VerticalOverflow::Truncate;
+    s.lineSpacing = text.lineSpacing;
+    s.rasterScale = rasterScale;
+    return s;
+}
+
+Mat4 CameraProjection(const host::Camera& camera, float aspect) {
+    const float n = std::max(1e-3f, camera.nearClipPlane);
+    const float f = std::max(n + 1e-3f, camera.farClipPlane);
+    Mat4 p;
+    if (camera.orthographic) {
+        const float h = std::max(1e-3f, camera.orthographicSize);
+        p.m[0][0] = 1 / (h * aspect);
+        p.m[1][1] = 1 / h;
+        p.m[2][2] = 2 / (f - n);
+        p.m[3][2] = -(f + n) / (f - n);
+    } else {
+        const float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f) * 3.14159265f / 180.0f;
+        const float t = 1 / std::tan(fov / 2);
+        // Looking along +z: w = z, so points in front of the camera have w > 0.
+        p.m[0][0] = t / aspect;
+        p.m[1][1] = t;
+        p.m[2][2] = (f + n) / (f - n);
+        p.m[2][3] = 1;
+        p.m[3][2] = -2 * f * n / (f - n);
+        p.m[3][3] = 0;
+    }
+    const host::ViewObject* eye = camera.viewObject();
+    host::Mat4 view = eye ? eye->LocalToWorld().InverseAffine() : host::Mat4{};
+    return p * ToGfx(view);
+}
+
+Texture SceneRenderer::PictureOf(const void* picture, std::uint64_t generation,
+                                 const PixelView& pixels) {
+    return renderer_.PictureTexture(picture, generation, pixels);
+}
+
+RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) {
+    width = std::clamp(width, 1, 8192);
+    height = std::clamp(height, 1, 8192);
+    TargetEntry& e = targets_[id];
+    e.lastUsed = frame_;
+    if (!e.target) {
+        e.target = RenderTarget::Create(width, height);
+    } else if (e.target->width() != width || e.target->height() != height) {
+        e.target->Resize(width, height);
+    }
+    if (!e.target) targets_.erase(id);
+    auto it = targets_.find(id);
+    return it == targets_.end() ? nullptr : it->second.target.get();
+}
+
+void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
+    ++frame_;
+    list_.Update(scene);
+    FrameInfo info;
+    info.framebufferWidth = frame.framebufferWidth;
+    info.framebufferHeight = frame.framebufferHeight;
+    info.logicalWidth = frame.logicalWidth;
+    info.logicalHeight = frame.logicalHeight;
+    info.clear = frame.clear;
+    renderer_.BeginFrame(info);
+
+    // Cameras first: those with a target texture fill their render targets, the main camera
+    // draws world-space canvases behind the screen canvases.
+    bool anyWorld = std::any_of(list_.groups().begin(), list_.groups().end(),
+                                [](const host::DrawGroup& g) { return g.worldSpace; });
+    if (anyWorld) {
+        host::Camera* main = nullptr;
+        for (host::Camera* camera : scene.FindObjectsOfType<host::Camera>()) {
+            if (!camera->enabled()) continue;
+            if (host::RenderTexturePtr t = camera->targetTexture) {
+                RenderTarget* target = TargetFor(t->id(), t->width(), t->height());
+                if (!target) continue;
+                renderer_.BeginTarget(*target, ToGfx(camera->backgroundColor));
+                DrawWorld(scene, *camera, static_cast<float>(t->width()) / std::max(1, t->height()),
+                          1);
+                renderer_.EndTarget();
+            } else if (!main) {
+                main = camera;
+            }
+        }
+        if (main) {
+            DrawWorld(scene, *main, frame.logicalWidth / std::max(1.0f, frame.logicalHeight),
+                      frame.pixelRatio);
+        }
+    }
+    for (const host::DrawGroup& group : list_.groups()) {
+        if (!group.worldSpace) DrawGroup(group, frame.pixelRatio);
+    }
+    renderer_.EndFrame();
+
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        if (frame_ - it->second.lastUsed > kTargetEvictFrames) {
+            it = targets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::DrawWorld(host::Scene&, host::Camera& camera, float aspect, float pixelRatio) {
+    renderer_.SetProjection(CameraProjection(camera, aspect));
+    for (const host::DrawGroup& group : list_.groups()) {
+        if (group.worldSpace) DrawGroup(group, pixelRatio);
+    }
+    renderer_.ResetProjection();
+}
+
+void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
+    const auto& items = list_.items();
+    for (int i = group.first; i < group.first + group.count; ++i) {
+        SyncMasks(items[i].clip);
+        DrawObject(items[i].object, pixelRatio);
+    }
+    PopAllMasks();
+}
+
+// Makes the pushed masks equal the chain of `clip`: pops what is not an ancestor of it and
+// pushes what is missing, outermost first.
+void SceneRenderer::SyncMasks(int clip) {
+    const auto& clips = list_.clips();
+    std::vector<int> chain;
+    for (int c = clip; c >= 0; c = clips[c].parent) chain.push_back(c);
+    std::reverse(chain.begin(), chain.end());
+    size_t common = 0;
+    while (common < chain.size() && common < activeClips_.size() &&
+           chain[common] == activeClips_[common])
+        ++common;
+    while (activeClips_.size() > common) {
+        renderer_.PopMask();
+        activeClips_.pop_back();
+    }
+    for (size_t k = common; k < chain.size(); ++k) {
+        const host::ViewObject* o = clips[chain[k]].mask;
+        Mask mask;
+        mask.rect = ToGfx(o->rect());
+        mask.transform = ToGfx(o->LocalToWorld());
+        if (auto* image = o->GetComponent<host::Image>()) mask.cornerRadius = image->cornerRadius;
+        renderer_.PushMask(mask);
+        activeClips_.push_back(chain[k]);
+    }
+}
+
+void SceneRenderer::PopAllMasks() {
+    while (!activeClips_.empty()) {
+        renderer_.PopMask();
+        activeClips_.pop_back();
+    }
+}
+
+void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
+    if (!object->isRect()) return;
+    host::Graphic* graphic = object->GetComponent<host::Graphic>();
+    if (!graphic || !graphic->enabled()) return;
+    if (auto* mask = object->GetComponent<host::Mask>();
+        mask && mask->enabled() && !mask->showMaskGraphic)
+        return;
+    const host::Mat4 world = object->LocalToWorld();
+    const RectF rect = ToGfx(object->rect());
+    const Mat4 transform = ToGfx(world);
+    if (auto* text = dynamic_cast<host::Text*>(graphic)) {
+        DrawLabel(*text, rect, transform, AxisScale(world) * pixelRatio);
+    } else if (auto* image = dynamic_cast<host::Image*>(graphic)) {
+        DrawImage(*image, rect, transform);
+    } else if (auto* raw = dynamic_cast<host::RawImage*>(graphic)) {
+        DrawRawImage(*raw, rect, transform);
+    }
+}
+
+void SceneRenderer::DrawImage(const host::Image& image, const RectF& box, const Mat4& transform) {
+    const Color color = ToGfx(image.EffectiveColor());
+    RectF rect = box;
+    Quad q;
+    q.transform = transform;
+    q.color = color;
+    q.cornerRadius = image.cornerRadius;
+    if (const host::PicturePtr& p = image.picture; p && p->width() > 0 && p->height() > 0) {
+        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
+                              PixelView{p->rgba().data(), p->width(), p->height()});
+        if (image.preserveAspect) {
+            const float pa = static_cast<float>(p->width()) / p->height();
+            const float ra = rect.width / std::max(1e-3f, rect.height);
+            if (pa > ra) {
+                const float h = rect.width / pa;
+                rect.y += (rect.height - h) / 2;
+                rect.height = h;
+            } else {
+                const float w = rect.height * pa;
+                rect.x += (rect.width - w) / 2;
+                rect.width = w;
+            }
+        }
+    }
+    if (image.imageType == host::Image::Type::Filled) {
+        const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        rect.width *= fill;
+        q.uv.width *= fill;
+    }
+    if (rect.Empty()) return;
+    q.rect = rect;
+    if (image.shadowSize > 0 && image.shadowColor.a > 0) {
+        Color shadow = ToGfx(image.shadowColor);
+        shadow.a *= image.tint.a * image.color.a;
+        renderer_.DrawShadow(rect, transform, image.cornerRadius, image.shadowSize,
+                             {0, -image.shadowSize * 0.35f}, shadow);
+    }
+    if (color.a > 0) renderer_.DrawQuad(q);
+    if (image.outlineWidth > 0 && image.outlineColor.a > 0) {
+        Quad ring;
+        ring.rect = rect;
+        ring.transform = transform;
+        ring.color = ToGfx(image.outlineColor);
+        ring.color.a *= image.tint.a * image.color.a;
+        ring.cornerRadius = image.cornerRadius;
+        ring.borderWidth = image.outlineWidth;
+        renderer_.DrawQuad(ring);
+    }
+}
+
+void SceneRenderer::DrawRawImage(const host::RawImage& image, const RectF& rect,
+                                 const Mat4& transform) {
+    Quad q;
+    q.rect = rect;
+    q.transform = transform;
+    q.color = ToGfx(image.EffectiveColor());
+    q.cornerRadius = image.cornerRadius;
+    q.uv = ToGfx(image.uvRect);
+    if (const host::RenderTexturePtr& t = image.renderTexture) {
+        RenderTarget* target = TargetFor(t->id(), t->width(), t->height());
+        if (!target) return;
+        q.texture = target->texture();
+    } else if (const host::PicturePtr& p = image.texture; p && p->width() > 0) {
+        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
+                              PixelView{p->rgba().data(), p->width(), p->height()});
+    }
+    if (q.color.a > 0 && !rect.Empty()) renderer_.DrawQuad(q);
+}
+
+void SceneRenderer::DrawLabel(const host::Text& text, const RectF& rect, const Mat4& transform,
+                              float rasterScale) {
+    if (text.text.empty()) return;
+    const Color color = ToGfx(text.EffectiveColor());
+    if (color.a <= 0) return;
+    if (text.font == "Icons") {
+        renderer_.DrawIcon(std::string_view(text.text), rect, transform, color,
+                           static_cast<float>(text.fontSize));
+        return;
+    }
+    auto layout =
+        renderer_.text().Layout(text.text, StyleOf(text, rasterScale), rect.width, rect.height);
+    if (!layout || layout->glyphs.empty()) return;
+    renderer_.DrawText(*layout, transform * Mat4::Translate(rect.x, rect.y), color);
+}
+
+host::Vec2 HostTextMeasurer::Measure(std::string_view utf8, const host::TextStyle& style,
+                                     float wrapWidth) {
+    if (style.font == "Icons") {
+        const float em = static_cast<float>(std::max(1, style.fontSize));
+        return {utf8.empty() ? 0 : em, utf8.empty() ? 0 : em};
+    }
+    TextStyle s;
+    s.size = static_cast<float>(style.fontSize);
+    s.bold = IsBold(style.fontStyle);
+    s.lineSpacing = style.lineSpacing;
+    s.wrap = wrapWidth > 0;
+    Vec2 size = engine_.Measure(utf8, s, wrapWidth);
+    return {size.x, size.y};
+}
+
+}  // namespace gfx

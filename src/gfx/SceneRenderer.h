@@ -1,0 +1,106 @@
+#pragma once
+// Draws the scene host's tree with a gfx::Renderer, once a frame: the host's draw list
+// (canvases by sorting order, objects in sibling order, each with its chain of masks) becomes
+// quads, masks and text in that order. World-space canvases are drawn through the scene's
+// cameras: a camera with a target texture draws into a render target (which RawImages show),
+// the main camera without one draws them into the frame behind the screen canvases.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/Renderer.h"
+#include "host/DrawList.h"
+#include "host/Math.h"
+#include "host/TextMeasure.h"
+
+namespace host {
+class Scene;
+class ViewObject;
+class Camera;
+class Image;
+class RawImage;
+class Text;
+}  // namespace host
+
+namespace gfx {
+
+inline Mat4 ToGfx(const host::Mat4& m) {
+    Mat4 r;
+    static_assert(sizeof(r.m) == sizeof(m.m));
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) r.m[c][k] = m.m[c][k];
+    return r;
+}
+inline Color ToGfx(const host::Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+inline RectF ToGfx(const host::Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+// The layout style of a host label; `rasterScale` is device pixels per label pixel.
+TextStyle StyleOf(const host::Text& text, float rasterScale);
+// Perspective projection (vertical field of view in degrees) for a camera looking along +z
+// with y up, the host's convention, times the inverse of the camera's transform.
+Mat4 CameraProjection(const host::Camera& camera, float aspect);
+
+struct SceneFrame {
+    int framebufferWidth = 0;  // drawable pixels
+    int framebufferHeight = 0;
+    float logicalWidth = 0;  // the scene's screen size
+    float logicalHeight = 0;
+    float pixelRatio = 1;  // drawable pixels per logical pixel
+    Color clear = Color::FromRgb(0xF5F5F7);
+};
+
+class SceneRenderer {
+  public:
+    explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // BeginFrame, the scene, EndFrame. The caller presents.
+    void Render(host::Scene& scene, const SceneFrame& frame);
+    // The draw list of the last frame (the renderer shares it with nothing; tests read it).
+    const host::DrawList& drawList() const { return list_; }
+    // The render target of a host render texture, created (or resized) on demand.
+    RenderTarget* TargetFor(std::uint64_t id, int width, int height);
+    size_t renderTargets() const { return targets_.size(); }
+
+  private:
+    void DrawGroup(const host::DrawGroup& group, float pixelRatio);
+    void DrawObject(host::ViewObject* object, float pixelRatio);
+    void DrawImage(const host::Image& image, const RectF& rect, const Mat4& transform);
+    void DrawRawImage(const host::RawImage& image, const RectF& rect, const Mat4& transform);
+    void DrawLabel(const host::Text& text, const RectF& rect, const Mat4& transform,
+                   float pixelRatio);
+    void SyncMasks(int clip);
+    void PopAllMasks();
+    void DrawWorld(host::Scene& scene, host::Camera& camera, float aspect, float pixelRatio);
+    Texture PictureOf(const void* picture, std::uint64_t generation, const PixelView& pixels);
+
+    struct TargetEntry {
+        std::unique_ptr<RenderTarget> target;
+        std::uint64_t lastUsed = 0;
+    };
+    Renderer& renderer_;
+    host::DrawList list_;
+    std::vector<int> activeClips_;  // clip nodes pushed, outermost first
+    std::unordered_map<std::uint64_t, TargetEntry> targets_;
+    std::uint64_t frame_ = 0;
+};
+
+// host::TextMeasurer over the renderer's text engine, so that preferred sizes measure with
+// the font that draws.
+class HostTextMeasurer final : public host::TextMeasurer {
+  public:
+    explicit HostTextMeasurer(TextEngine& engine) : engine_(engine) {}
+    host::Vec2 Measure(std::string_view utf8, const host::TextStyle& style,
+                       float wrapWidth) override;
+
+  private:
+    TextEngine& engine_;
+};
+
+}  // namespace gfx
