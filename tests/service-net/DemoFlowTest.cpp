@@ -1,0 +1,124 @@
+// The service client against the real demo service: token, login with the demo account, the
+// category request after it, a material query, a collection round trip, and a fault.
+#include "NetWorkFixture.h"
+#include "catalog_demo/Testing.h"
+
+namespace net_test {
+namespace {
+
+class DemoFlowTest : public NetWorkTest {
+  protected:
+    void SetUp() override {
+        NetWorkTest::SetUp();
+        catalog_demo::Options options;
+        options.quiet = true;
+        demo = catalog_demo::StartTestServer(options);
+        ASSERT_TRUE(NetWork::SetDefaultBaseAddress(demo->BaseUrl()));
+        Boot();
+        ASSERT_TRUE(net->token) << ErrorText();
+        ASSERT_FALSE(Shown("LoginUI"));
+    }
+    void TearDown() override {
+        NetWorkTest::TearDown();
+        demo.reset();
+    }
+    bool Login(const std::string& name, const std::string& password) {
+        std::vector<bool> answers;
+        net->Create(net->PostLogin([&](bool b) { answers.push_back(b); }, name, password));
+        EXPECT_TRUE(Settle());
+        EXPECT_EQ(answers.size(), 1u);
+        return answers == std::vector<bool>{true};
+    }
+    std::unique_ptr<catalog_demo::Server> demo;
+};
+
+TEST_F(DemoFlowTest, LoginFillsTheSessionAndTheCategoryTables) {
+    std::vector<std::pair<int, std::string>> tree;
+    NetWork::handOffTopCategory = [&](std::int32_t id, const std::string& name) {
+        tree.emplace_back(id, name);
+    };
+    ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
+    EXPECT_GT(JsonData::cid, 0);
+    EXPECT_TRUE(JsonData::Viewguideprice);
+    EXPECT_TRUE(JsonData::Viewpricerange);
+    EXPECT_EQ(JsonData::userName, catalog_demo::Server::DemoLogin());
+    // The one category request that follows a login.
+    EXPECT_EQ(JsonData::chineseDic["1"], "数字花纹");
+    EXPECT_EQ(JsonData::chineseDic["12"], "数字样品");
+    EXPECT_EQ(NetWork::flowers, 1);
+    EXPECT_EQ(NetWork::math, 12);
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree.size(), JsonData::chineseDic.size());
+    EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+    EXPECT_FALSE(Shown("Loading"));
+}
+
+TEST_F(DemoFlowTest, WrongPasswordIsFalse) {
+    EXPECT_FALSE(Login(catalog_demo::Server::DemoLogin(), "not the password"));
+    EXPECT_EQ(JsonData::cid, 0);
+    EXPECT_FALSE(Shown("ErrorPanel"));
+}
+
+TEST_F(DemoFlowTest, MaterialQueryAndCollectionRoundTrip) {
+    ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
+    NetWork::Answer<JsonData::ThreeData> wood;
+    Run(net->PostMaterialModel([&](auto a) { wood = a; }, 12, 0, 18, 0, std::string(), 0));
+    ASSERT_TRUE(wood) << ErrorText();
+    ASSERT_FALSE(wood->data->empty());
+    for (const auto& m : *wood->data) {
+        EXPECT_EQ(m.OneclassId, 12);
+        EXPECT_TRUE(m.ImgUrl && !m.ImgUrl->empty());
+    }
+    EXPECT_FALSE(Shown("InLoading"));
+
+    // A search word narrows the list.
+    const std::string number = wood->data->front().SampleNumber.value_or("");
+    NetWork::Answer<JsonData::ThreeData> found;
+    Run(net->PostMaterialModel([&](auto a) { found = a; }, 0, 0, 0, 0, number, 0));
+    ASSERT_TRUE(found) << ErrorText();
+    ASSERT_FALSE(found->data->empty());
+    EXPECT_EQ(found->data->front().SampleNumber, number);
+
+    const std::int32_t mid = wood->data->front().id;
+    Run(net->PostMaterial(JsonData::cid, mid));
+    EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+    NetWork::Answer<JsonData::ThreeData> collected;
+    Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
+    ASSERT_TRUE(collected) << ErrorText();
+    ASSERT_EQ(collected->data->size(), 1u);
+    EXPECT_EQ(collected->data->front().id, mid);
+
+    Run(net->CancelMaterial(JsonData::cid, mid));
+    Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
+    EXPECT_TRUE(collected->data->empty());
+
+    NetWork::Answer<JsonData::ColorList> cards;
+    Run(net->ShowColorCard([&](auto a) { cards = a; }, JsonData::cid));
+    ASSERT_TRUE(cards) << ErrorText();
+    EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+}
+
+TEST_F(DemoFlowTest, AFaultOfTheServiceShowsTheErrorPanel) {
+    catalog_demo::Fault fault;
+    fault.status = 503;
+    demo->faults().Set("/api/service/Trends-List", fault);
+    bool called = false;
+    Run(net->GetTrends([&](auto) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(Shown("ErrorPanel"));
+    EXPECT_NE(ErrorText().find("503"), std::string::npos) << ErrorText();
+
+    demo->faults().ClearAll();
+    fault = {};
+    fault.body = catalog_demo::BodyFault::Malformed;
+    demo->faults().Set("/api/service/GetCompany", fault);
+    net->CloseWinError(nullptr);
+    Run(net->GetCompany([&](auto) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(Shown("ErrorPanel"));
+}
+
+}  // namespace
+}  // namespace net_test
