@@ -395,7 +395,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (c->awoken_) CallHookSafely(c, "OnDestroy", &Component::OnDestroy);
     c->destroyed_ = true;
     LeaveUpdateLists(c);
-    std::erase(pendingStart_, c);
+    if (c->queuedStart_) std::erase(pendingStart_, c);
     tasks_->CancelOwner(c);
     scheduler_->CancelOwner(c);
     tweens_->CancelOwner(c);
@@ -428,7 +428,7 @@ void Scene::DestroyNow(ViewObject* object) {
     for (ViewObject* o : subtree) {
         for (auto& c : o->components_) {
             LeaveUpdateLists(c.get());
-            std::erase(pendingStart_, c.get());
+            if (c->queuedStart_) std::erase(pendingStart_, c.get());
             tasks_->CancelOwner(c.get());
             scheduler_->CancelOwner(c.get());
             tweens_->CancelOwner(c.get());
