@@ -10,6 +10,12 @@
 #if VINTORELK_APP_HAS_DOWNLOAD
 #include "download/DownloadRegistration.h"
 #endif
+#if VINTORELK_APP_HAS_ACCOUNT_SCREENS
+#include "account/AccountRegistration.h"
+#endif
+#if VINTORELK_APP_HAS_BROWSE_SCREENS
+#include "browse/Phone_MainWindow.h"
+#endif
 
 namespace app {
 
@@ -22,6 +28,12 @@ void RegisterComponents() {
 #endif
 #if VINTORELK_APP_HAS_DOWNLOAD
     download::RegisterDownloadComponents();
+#endif
+#if VINTORELK_APP_HAS_ACCOUNT_SCREENS
+    account::RegisterAccountComponents();
+#endif
+#if VINTORELK_APP_HAS_BROWSE_SCREENS
+    browse::RegisterBrowseComponents();
 #endif
     RegisterAppComponents();
 }

@@ -103,6 +103,7 @@ Texture SceneRenderer::PictureOf(const void* picture, std::uint64_t generation,
 }
 
 RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) {
+    if (!gpu_) return nullptr;
     width = std::clamp(width, 1, 8192);
     height = std::clamp(height, 1, 8192);
     TargetEntry& e = targets_[id];

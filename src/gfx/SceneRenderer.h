@@ -56,7 +56,9 @@ struct SceneFrame {
 
 class SceneRenderer {
   public:
-    explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+    // A NullRenderer has no GL: render targets are then skipped (null from TargetFor).
+    explicit SceneRenderer(Renderer& renderer)
+        : renderer_(renderer), gpu_(dynamic_cast<NullRenderer*>(&renderer) == nullptr) {}
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -85,6 +87,7 @@ class SceneRenderer {
         std::uint64_t lastUsed = 0;
     };
     Renderer& renderer_;
+    bool gpu_;
     host::DrawList list_;
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
