@@ -350,6 +350,9 @@ DownLoadManager::MyThread::MyThread(std::string url, std::shared_ptr<MaterialMod
 }
 
 void DownLoadManager::MyThread::StartWatchdog(double seconds) {
+    // The watchdog is the limit; a transfer it has dropped is of no use, so curl may give up
+    // on a silent peer a little later instead of holding a worker for ever.
+    fetchTimeout_ = seconds * platform::TimerService::Default().TimeScale() + 1.0;
     t = platform::TimerService::Default().Schedule(
         seconds, [self = shared_from_this()] { self->RemoveTask(); });
 }
@@ -393,13 +396,10 @@ void DownLoadManager::MyThread::DownLoadImage() {
 namespace {
 
 // The request of one picture; the transfer stops soon after its watchdog has dropped it.
-platform::HttpRequest PictureRequest(const std::string& url) {
+platform::HttpRequest PictureRequest(const std::string& url, double timeoutSeconds) {
     platform::HttpRequest request;
     request.url = url;
-    // The watchdog is the limit; a transfer it has dropped is of no use, so curl may give up
-    // on a silent peer a little later instead of holding a worker for ever.
-    request.timeoutSeconds =
-        DownLoadManager::watchdogSeconds * platform::TimerService::Default().TimeScale() + 1.0;
+    request.timeoutSeconds = timeoutSeconds;
     request.maxResponseBytes = platform::ImageDecoder::kMaxFileBytes;
     return request;
 }
@@ -419,7 +419,7 @@ DownLoadManager::MyThread::Fetched DownLoadManager::MyThread::FetchToFile() {
     }
     bool received = false;
     bool writeFailed = false;
-    platform::HttpRequest request = PictureRequest(_url);
+    platform::HttpRequest request = PictureRequest(_url, fetchTimeout_);
     request.onData = [&](const char* data, std::size_t n) {
         if (!isRemove.load()) return false;  // dropped by the watchdog: stop
         received = true;
@@ -454,7 +454,7 @@ DownLoadManager::MyThread::Fetched DownLoadManager::MyThread::FetchToFile() {
 
 DownLoadManager::MyThread::Fetched DownLoadManager::MyThread::FetchToMemory() {
     bool received = false;
-    platform::HttpRequest request = PictureRequest(_url);
+    platform::HttpRequest request = PictureRequest(_url, fetchTimeout_);
     request.onData = [&](const char* data, std::size_t n) {
         if (!isRemove.load()) return false;
         received = true;

@@ -185,4 +185,5 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
     void PostRelease();
 
     const std::filesystem::path folder_;
+    double fetchTimeout_ = 0;  // set before the job is handed to the worker
 };

@@ -1,0 +1,178 @@
+// Timed runs of the picture downloader (release build), printed as plain lines for run.sh:
+//
+//   download_bench cached
+//       200 disk-cached 512 x 512 JPEGs delivered to callbacks through DownLoadManager::Download,
+//       against a plain single-threaded loop that reads and decodes the same files.
+//   download_bench cold LISTFILE
+//       the addresses in LISTFILE (one a line) downloaded into an empty cache; then the plain
+//       read-and-decode loop over the stored files, the decoded pixel bytes and the peak
+//       resident memory of the process.
+//
+// Frames run back to back (no frame pacing): the figures are the downloader's throughput.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "download/DownLoadManager.h"
+#include "host/Harness.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path MakeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vintorelk-dlbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+// A 512 x 512 picture with smooth shapes and some noise, as a photo of a material is.
+void WriteJpeg(const fs::path& file, unsigned seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_RGBA32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < 512; ++y) {
+        auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < 512; ++x) {
+            const int noise = static_cast<int>(random() % 24);
+            row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
+            row[x * 4 + 1] = static_cast<std::uint8_t>((y + noise) % 256);
+            row[x * 4 + 2] = static_cast<std::uint8_t>(((x ^ y) + noise) % 256);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    if (IMG_SaveJPG(s, file.c_str(), 85) != 0) std::abort();
+    SDL_FreeSurface(s);
+}
+
+// The plain loop: read and decode every file, one after the other.
+// With `keep`, the pictures stay in memory as the downloader's memory cache keeps them.
+double PlainLoop(const std::vector<fs::path>& files, std::uint64_t* pixelBytes = nullptr,
+                 bool keep = false) {
+    const auto start = Clock::now();
+    std::uint64_t bytes = 0;
+    std::vector<platform::PixelBuffer> kept;
+    for (const fs::path& file : files) {
+        const auto data = ReadFile(file);
+        auto decoded = platform::ImageDecoder::Decode(data);
+        if (!decoded) std::abort();
+        bytes += decoded.image->rgba.size();
+        if (keep) kept.push_back(std::move(*decoded.image));
+    }
+    if (pixelBytes) *pixelBytes = bytes;
+    return Seconds(start);
+}
+
+// A scene with the downloader; every address requested; frames until every callback ran.
+double ThroughDownload(const std::vector<std::string>& urls, const fs::path& folder) {
+    DownLoadManager::ResetForTests();
+    DownLoadManager::cacheFolder = folder;
+    host::Harness harness;
+    host::ViewObject* managers = harness.scene().CreateObject("Managers");
+    managers->AddComponent<DownLoadManager>();
+    std::size_t delivered = 0;
+    const DownLoadManager::Callback count([&](DownLoadManager::DownCache& c) {
+        if (c.tx && c.tx->width() > 0) ++delivered;
+    });
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        DownLoadManager::Download(urls[i], count, nullptr, nullptr, nullptr, nullptr, true,
+                                  static_cast<std::int32_t>(i));
+    while (delivered < urls.size()) {
+        harness.RunFrames(1);
+        if (Seconds(start) > 120) {
+            std::fprintf(stderr, "only %zu of %zu pictures arrived\n", delivered, urls.size());
+            std::exit(1);
+        }
+    }
+    return Seconds(start);
+}
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int Cached() {
+    const fs::path folder = MakeTempFolder();
+    std::vector<std::string> urls;
+    std::vector<fs::path> files;
+    for (int i = 0; i < 200; ++i) {
+        const std::string url = "http://127.0.0.1:9/Image/bench/p" + std::to_string(i) + ".jpg";
+        const fs::path file = folder / DownLoadManager::CacheFileName(url);
+        WriteJpeg(file, static_cast<unsigned>(i));
+        urls.push_back(url);
+        files.push_back(file);
+    }
+    double plain = 1e9, keeping = 1e9, download = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        plain = std::min(plain, PlainLoop(files));
+        keeping = std::min(keeping, PlainLoop(files, nullptr, true));
+        download = std::min(download, ThroughDownload(urls, folder));
+    }
+    std::printf(
+        "cached_plain_seconds %.4f\ncached_plain_keeping_seconds %.4f\n"
+        "cached_download_seconds %.4f\ncached_ratio %.3f\ncached_ratio_to_keeping %.3f\n",
+        plain, keeping, download, download / plain, download / keeping);
+    fs::remove_all(folder);
+    return 0;
+}
+
+int Cold(const char* listFile) {
+    std::vector<std::string> urls;
+    std::ifstream list(listFile);
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) urls.push_back(line);
+    const fs::path folder = MakeTempFolder();
+    const double download = ThroughDownload(urls, folder);
+    const long peakKiB = PeakResidentKiB();  // with every picture in the memory cache
+    std::vector<fs::path> files;
+    for (const std::string& url : urls)
+        files.push_back(folder / DownLoadManager::CacheFileName(url));
+    std::uint64_t pixelBytes = 0;
+    double decode = 1e9;
+    for (int round = 0; round < 3; ++round)
+        decode = std::min(decode, PlainLoop(files, &pixelBytes));
+    std::printf("cold_download_seconds %.4f\nplain_decode_seconds %.4f\n", download, decode);
+    std::printf("decoded_pixel_bytes %llu\npeak_resident_bytes %lld\n",
+                static_cast<unsigned long long>(pixelBytes),
+                static_cast<long long>(peakKiB) * 1024);
+    fs::remove_all(folder);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::Log::SetStderr(false);
+    platform::ImageDecoder::Initialize();
+    const std::string mode = argc > 1 ? argv[1] : "cached";
+    if (mode == "cached") return Cached();
+    if (mode == "cold" && argc > 2) return Cold(argv[2]);
+    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE\n");
+    return 2;
+}
