@@ -106,7 +106,7 @@ TEST_F(DownLoadManagerTest, MemoryCacheAnswersInsideDownloadWithTheNewStep) {
 }
 
 TEST_F(DownLoadManagerTest, AtMostThreeRunAndTheFourthStartsWhenTheFirstEnds) {
-    server.SetResponse("/q/one.png", ScriptedResponse::Body(red).Delay(300));
+    server.SetResponse("/q/one.png", ScriptedResponse::Body(red).Delay(1000));
     server.SetResponse("/q/two.png", ScriptedResponse::Failing(Mode::Hang));
     server.SetResponse("/q/three.png", ScriptedResponse::Failing(Mode::Hang));
     server.SetResponse("/q/four.png", ScriptedResponse::Body(red));
