@@ -3,34 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/Utf8.h"
+
 namespace host {
 namespace {
 TextMeasurer* g_installed = nullptr;
-
-// Decodes UTF-8; invalid bytes count as one replacement character each.
-std::vector<char32_t> Decode(std::string_view s) {
-    std::vector<char32_t> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : (c & (0x7F >> len));
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        out.push_back(ok ? cp : 0xFFFD);
-        i += ok ? len : 1;
-    }
-    return out;
-}
 
 bool IsWide(char32_t c) { return c >= 0x1100; }
 }  // namespace
@@ -46,7 +23,7 @@ Vec2 ApproximateTextMeasurer::Measure(std::string_view utf8, const TextStyle& st
                                       float wrapWidth) {
     const float em = static_cast<float>(std::max(1, style.fontSize));
     const float lineHeight = em * 1.2f * std::max(0.1f, style.lineSpacing);
-    std::vector<char32_t> text = Decode(utf8);
+    std::vector<char32_t> text = utf8::Decode(utf8);
     if (text.empty()) return {0, 0};
     float widest = 0, line = 0, sinceBreak = 0;
     int lines = 1;
