@@ -1,0 +1,156 @@
+#include "account/MainWindow.h"
+
+#include "host/Instantiate.h"
+#include "host/Scene.h"
+#include "host/Time.h"
+#include "platform/Log.h"
+#include "shell/ClickBinding.h"
+
+namespace {
+void Bind(const host::Ref<host::ViewObject>& button, std::function<void(host::ViewObject*)> fn) {
+    host::ViewObject* b = button.Get();
+    if (!b) return;
+    shell::BindClick(b, [b, fn = std::move(fn)] { fn(b); });
+}
+}  // namespace
+
+void MainWindow::ResetForTests() {
+    uiLists.clear();
+    stepImg = 0;
+    daTu.Reset();
+    daTuYangPin.Reset();
+    downBigMap = nullptr;
+    addScorllImage = nullptr;
+}
+
+void MainWindow::Awake() {
+    AWindowBase::Awake();
+    if (host::Scene* scene = viewObject()->scene()) {
+        for (host::ViewObject* o : scene->AllObjects(true))
+            if (o->name() == "Content") parentUi = o;
+    }
+    daTu = dt;
+    daTuYangPin = dtYP;
+    if (!parentUi) platform::Log::Error("MainWindows: the tile container \"Content\" is missing");
+    if (host::ViewObject* tmpl = uiTemplate.Get()) {
+        host::ViewObject* parent = parentUi ? parentUi.Get() : viewObject();
+        for (int i = 0; i < kTileCount; ++i) {
+            host::ViewObject* tile = host::Instantiate(tmpl, parent);
+            if (!tile) continue;
+            tile->SetName(std::to_string(i) + ".jpg");
+            uiLists.emplace_back(tile);
+            tile->SetLocalScale({1, 1, 1});
+        }
+    }
+    Bind(setBtn, [this](host::ViewObject* go) { SetOnclick(go); });
+    Bind(cancelContrast, [this](host::ViewObject* go) { CancelContrastOnClick(go); });
+    Bind(enterProofingBigMap, [this](host::ViewObject* go) { EnterProofingOnClick(go); });
+    Bind(enterContrastBigMap, [this](host::ViewObject* go) { EnterContrastOnClick(go); });
+    Bind(enterContrastMain, [this](host::ViewObject* go) { EnterContrastOnClick(go); });
+}
+
+void MainWindow::OnOpen(const WindowArgs& args) { AWindowBase::OnOpen(args); }
+
+void MainWindow::ShowPage(const std::vector<host::Ref<host::ViewObject>>& pages, size_t index) {
+    if (index < pages.size())
+        if (host::ViewObject* p = pages[index].Get()) p->SetActive(true);
+}
+
+void MainWindow::SetOnclick(host::ViewObject*) { ShowPage(pages, 3); }
+
+void MainWindow::EnterProofingOnClick(host::ViewObject*) { ShowPage(pages, 4); }
+
+void MainWindow::EnterContrastOnClick(host::ViewObject*) {
+    if (JsonData::contrastTexture.size() > 1) ShowPage(pages, 5);
+}
+
+void MainWindow::CancelContrastOnClick(host::ViewObject*) {
+    for (const auto& ref : contrastImgs) {
+        host::RawImage* img = ref.Get();
+        if (!img) continue;
+        img->texture.reset();
+        for (const char* child : {"SampleName", "SampleNumber"}) {
+            if (host::ViewObject* o = img->viewObject()->FindChild(child))
+                if (auto* t = o->GetComponent<host::Text>()) t->text.clear();
+        }
+    }
+}
+
+void MainWindow::DoubleOnClick(host::ViewObject* go) {
+    if (mBeginClick) {
+        time = 0;
+        mBeginClick = false;
+        ShowPage(pages, 6);
+        if (downBigMap && go) downBigMap(go->name());
+        return;
+    }
+    mBeginClick = true;
+}
+
+void MainWindow::Update() {
+    AWindowBase::Update();
+    if (!mBeginClick) return;
+    time += host::Time::deltaTime();
+    if (time > kDoubleClickSeconds) {
+        time = 0;
+        mBeginClick = false;
+    }
+}
+
+void MainWindow::DownImage(const std::string& url, std::shared_ptr<JsonData::MaterialModel> mt,
+                           std::int32_t step) {
+#if VINTORELK_HAVE_DOWNLOAD
+    DownLoadManager::Download(url, DownLoadManager::Callback(&MainWindow::DownData), std::move(mt),
+                              nullptr, nullptr, nullptr, false, step);
+#else
+    (void)url, (void)mt, (void)step;
+#endif
+}
+
+void MainWindow::DownImageYangPin(const std::string& url,
+                                  std::shared_ptr<JsonData::MaterialModel> mt, std::int32_t step) {
+#if VINTORELK_HAVE_DOWNLOAD
+    DownLoadManager::Download(url, DownLoadManager::Callback(&MainWindow::DownDataYangPin),
+                              std::move(mt), nullptr, nullptr, nullptr, false, step);
+#else
+    (void)url, (void)mt, (void)step;
+#endif
+}
+
+void MainWindow::DownData(DownCache& data) {
+    if (stepImg > kTileCount - 1) return;
+    // A position outside the grid (or a tile someone destroyed) has nowhere to go.
+    if (data.step < 0 || static_cast<size_t>(data.step) >= uiLists.size()) return;
+    host::ViewObject* tile = uiLists[static_cast<size_t>(data.step)].Get();
+    if (!tile) return;
+    if (host::ViewObject* img = tile->FindChild("Img"))
+        if (auto* raw = img->GetComponent<host::RawImage>()) raw->texture = data.tx;
+    tile->SetName(data.url);
+    if (host::ViewObject* name = tile->FindChild("Name"))
+        if (auto* t = name->GetComponent<host::Text>())
+            t->text = data.mt ? data.mt->PatternNumber.value_or("") : std::string();
+    tile->SetActive(true);
+    ++stepImg;
+}
+
+void MainWindow::DownDataYangPin(DownCache& data) {
+    if (addScorllImage) addScorllImage(data);
+}
+
+void MainWindow::UpdateImage() {
+    for (const auto& ref : uiLists) {
+        host::ViewObject* tile = ref.Get();
+        if (!tile) continue;
+        tile->SetActive(false);
+        if (host::ViewObject* img = tile->FindChild("Img"))
+            if (auto* raw = img->GetComponent<host::RawImage>()) raw->texture.reset();
+    }
+    stepImg = 0;
+}
+
+void MainWindowTile::Start() {
+    host::ViewObject* self = viewObject();
+    shell::BindClick(self, [self] {
+        if (auto* w = self->GetComponentInParent<MainWindow>()) w->DoubleOnClick(self);
+    });
+}

@@ -1,0 +1,43 @@
+#include "browse/Phone_MainWindow.h"
+
+#include <mutex>
+#include <string>
+
+#include "host/Registration.h"
+#include "shell/ShellRegistration.h"
+
+void Phone_MainWindow::Start() {
+    AWindowBase::Start();
+    NetWork* net = NetWork::GetInstance();
+    if (!net) return;
+    net->Create(net->GetCpmpanyInformation(
+        [self = host::Ref<Phone_MainWindow>(this)](auto answer, const NetWork::Item& item) {
+            if (Phone_MainWindow* w = self.Get()) w->BuildCompanyInformation(std::move(answer), item);
+        },
+        NetWork::Item{}));
+}
+
+void Phone_MainWindow::BuildCompanyInformation(
+    NetWork::Answer<JsonData::GetCompanyInformationData> answer, const NetWork::Item&) {
+    if (!answer || !answer->data) return;
+    for (const JsonData::CompanyInformation& entry : *answer->data) {
+        JsonData::inforCompanyIDs.emplace(entry.CompanyInformationId, entry.NodeType);
+        const std::string id = std::to_string(entry.CompanyInformationId);
+        if (JsonData::chineseDicCompany.contains(id)) continue;
+        JsonData::chineseDicCompany.emplace(id, entry.Title.value_or(""));
+        JsonData::englishDicCompany.emplace(id, entry.Title_English.value_or(""));
+    }
+}
+
+namespace browse {
+
+void RegisterBrowseComponents() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        shell::RegisterShellComponents();
+        host::RegisterComponent<Phone_MainWindow>("Phone_MainWindow",
+                                                  [](auto& t) { shell::DescribeWindow(t); });
+    });
+}
+
+}  // namespace browse

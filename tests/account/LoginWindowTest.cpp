@@ -1,0 +1,165 @@
+// The login window with the real templates against catalog-demo (and a recording server where
+// the requests themselves are checked).
+#include <filesystem>
+
+#include "AccountFixture.h"
+
+namespace account_test {
+namespace {
+
+class LoginWindowTest : public AccountTest,
+                        public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LoginWindowTest, StartSceneOpensTheLoginWindowAndTheDemoAccountSignsIn) {
+    StartDemo();
+    Boot(GetParam());
+    WindowManager* wm = WindowManager::GetInstance();
+    ASSERT_NE(wm, nullptr);
+    ASSERT_EQ(wm->openedWindowList.size(), 1u);
+    EXPECT_EQ(wm->curOpenedWindow.Get(), login);
+    EXPECT_TRUE(login->IsActived());
+    EXPECT_EQ(Tips(), "");
+    EXPECT_EQ(JsonData::mathType, JsonData::MathType::YangPin);
+    EXPECT_FALSE(Shown("Overlay/Loading"));
+    EXPECT_FALSE(Shown("Overlay/Error"));
+
+    TypeLogin(catalog_demo::Server::DemoLogin(), DemoPassword());
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return MainShown(); })) << Tips();
+    ASSERT_TRUE(Settle());
+
+    // The main window is on top; the full window hid and deactivated the login window.
+    ASSERT_EQ(wm->openedWindowList.size(), 2u);
+    AWindowBase* top = wm->curOpenedWindow.Get();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->WinType, EWindowType::MainWindow);
+    EXPECT_TRUE(top->IsActived());
+    EXPECT_FALSE(login->IsActived());
+    EXPECT_FALSE(login->viewObject()->activeSelf());
+    if (GetParam() == "phone") {
+        EXPECT_NE(top->viewObject()->GetComponent<Phone_MainWindow>(), nullptr);
+    } else {
+        EXPECT_NE(top->viewObject()->GetComponent<MainWindow>(), nullptr);
+    }
+    EXPECT_GT(JsonData::cid, 0);
+    EXPECT_EQ(JsonData::userName.value_or(""), catalog_demo::Server::DemoLogin());
+    EXPECT_TRUE(login->isLogin);
+    EXPECT_FALSE(Shown("Overlay/Loading"));
+
+    auto remembered = account::RememberedLogin::Read();
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->name, catalog_demo::Server::DemoLogin());
+    EXPECT_EQ(remembered->password, DemoPassword());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LoginWindowTest, ::testing::Values("desktop", "phone"));
+
+// The password never reaches the data folder, a log line or a shown text in the clear.
+TEST_F(AccountTest, PasswordIsNeverStoredLoggedOrShownInTheClear) {
+    StartDemo();
+    Boot("desktop");
+    const std::string password = DemoPassword();
+    TypeLogin(catalog_demo::Server::DemoLogin(), password);
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return MainShown(); }));
+    ASSERT_TRUE(Settle());
+
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(ReadAll(entry.path()).find(password), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0u);  // the protected record is there
+    for (const auto& line : Log()) EXPECT_EQ(line.find(password), std::string::npos) << line;
+    for (host::Text* t : harness->scene().FindObjectsOfType<host::Text>(true))
+        EXPECT_EQ(t->text.find(password), std::string::npos) << t->viewObject()->Path();
+    // The password field shows a mask.
+    EXPECT_EQ(login->loginPassWord->contentType, host::InputField::ContentType::Password);
+}
+
+struct MessageCase {
+    bool chinese;
+    const char* message;
+};
+
+class LoginMessageTest : public AccountTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(LoginMessageTest, EmptyFieldsAndWrongPasswordShowTheMessageAndTheButtonWorksAgain) {
+    StartDemo();
+    Boot("desktop");
+    JsonData::isChinese = GetParam().chinese;
+
+    TypeLogin("", "x");
+    ClickEnter();
+    EXPECT_EQ(Tips(), GetParam().message);
+    EXPECT_FALSE(Shown("Overlay/Loading"));
+
+    login->errorTips->text.clear();
+    TypeLogin(catalog_demo::Server::DemoLogin(), "not-the-password");
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return !Tips().empty(); }));
+    EXPECT_EQ(Tips(), GetParam().message);
+    EXPECT_TRUE(login->isLogin);
+    EXPECT_FALSE(MainShown());
+    EXPECT_FALSE(account::RememberedLogin::Read());
+
+    TypeLogin(catalog_demo::Server::DemoLogin(), DemoPassword());
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return MainShown(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoginMessageTest,
+                         ::testing::Values(MessageCase{true, "用户名或密码错误"},
+                                           MessageCase{false, "Wrong user name or password"}));
+
+// While a login is in flight further presses send nothing; what is remembered is what was
+// sent, even when the inputs change while the answer is on its way.
+TEST_F(AccountTest, LoginButtonPressedTwiceSendsOneRequest) {
+    StartRecorder();
+    recorder->SetResponse(
+        "/api/service/login",
+        support::ScriptedResponse::Body(
+            R"({"data":{"CustomerID":"7","Sex":1,"Email":"a@b.c","PhoneNumber":"1"},"ResponseStatus":"200"})")
+            .Delay(400));
+    Boot("desktop");
+    TypeLogin("alice", "secret-1");
+    ClickEnter();
+    EXPECT_FALSE(login->isLogin);
+    EXPECT_TRUE(Shown("Overlay/Loading"));
+    TypeLogin("mallory", "other");
+    ClickEnter();
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return MainShown(); }));
+    ASSERT_TRUE(Settle());
+    int logins = 0;
+    for (const auto& r : recorder->Requests())
+        if (r.path == "/api/service/login") {
+            ++logins;
+            EXPECT_EQ(r.body, "LoginName=alice&LoginPwd=secret-1");
+        }
+    EXPECT_EQ(logins, 1);
+    auto remembered = account::RememberedLogin::Read();
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->name, "alice");
+    EXPECT_EQ(remembered->password, "secret-1");
+}
+
+// A transport failure gives the same message and the error panel; the button works again.
+TEST_F(AccountTest, LoginTransportFailureShowsMessageAndErrorPanel) {
+    StartRecorder();
+    recorder->SetResponse("/api/service/login",
+                          support::ScriptedResponse::Status(500, "Internal Server Error"));
+    Boot("desktop");
+    TypeLogin("alice", "pw");
+    ClickEnter();
+    ASSERT_TRUE(Pump([this] { return !Tips().empty(); }));
+    EXPECT_EQ(Tips(), "用户名或密码错误");
+    EXPECT_TRUE(Shown("Overlay/Error"));
+    EXPECT_TRUE(login->isLogin);
+    ASSERT_TRUE(harness->Click("Overlay/Error/Card/Close"));
+    EXPECT_FALSE(Shown("Overlay/Error"));
+}
+
+}  // namespace
+}  // namespace account_test
