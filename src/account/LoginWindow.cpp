@@ -24,7 +24,9 @@ void LoginWindow::SetTips(const std::string& text) {
     if (host::Text* t = errorTips.Get()) t->text = text;
 }
 
-void LoginWindow::ShowRegisterPage(bool shown) { Show(registerHomePage, shown); }
+void LoginWindow::ShowRegisterPage(bool shown) {
+    Show(registerHomePage, shown);
+}
 
 void LoginWindow::Awake() {
     AWindowBase::Awake();
@@ -61,9 +63,11 @@ void LoginWindow::EnterOnClick(host::ViewObject*) {
     }
     submitted_ = {name, password};
     isLogin = false;
-    net->Create(net->PostLogin([self = host::Ref<LoginWindow>(this)](bool b) {
-        if (LoginWindow* w = self.Get()) w->LoginJudge(b);
-    }, name, password));
+    net->Create(net->PostLogin(
+        [self = host::Ref<LoginWindow>(this)](bool b) {
+            if (LoginWindow* w = self.Get()) w->LoginJudge(b);
+        },
+        name, password));
 }
 
 void LoginWindow::LoginJudge(bool b) {
@@ -141,11 +145,17 @@ void LoginWindow::RegisterEnterHomePageOnClick(host::ViewObject*) {
         std::move(model)));
 }
 
-void LoginWindow::JudgeRegister(const JsonData::String&) { ShowRegisterPage(false); }
+void LoginWindow::JudgeRegister(const JsonData::String&) {
+    ShowRegisterPage(false);
+}
 
-void LoginWindow::RegisterHomePageCancelOnClick(host::ViewObject*) { ShowRegisterPage(false); }
+void LoginWindow::RegisterHomePageCancelOnClick(host::ViewObject*) {
+    ShowRegisterPage(false);
+}
 
-void LoginWindow::RegisterHomePageEnterOnClick(host::ViewObject*) { ShowRegisterPage(false); }
+void LoginWindow::RegisterHomePageEnterOnClick(host::ViewObject*) {
+    ShowRegisterPage(false);
+}
 
 void LoginWindowButton::Start() {
     host::ViewObject* self = viewObject();
@@ -153,10 +163,18 @@ void LoginWindowButton::Start() {
         LoginWindow* w = window.Get();
         if (!w) return;
         switch (action) {
-            case Action::Register: w->RegisterOnClick(self); break;
-            case Action::RegisterSubmit: w->RegisterEnterHomePageOnClick(self); break;
-            case Action::RegisterCancel: w->RegisterHomePageCancelOnClick(self); break;
-            case Action::RegisterLeave: w->RegisterHomePageEnterOnClick(self); break;
+            case Action::Register:
+                w->RegisterOnClick(self);
+                break;
+            case Action::RegisterSubmit:
+                w->RegisterEnterHomePageOnClick(self);
+                break;
+            case Action::RegisterCancel:
+                w->RegisterHomePageCancelOnClick(self);
+                break;
+            case Action::RegisterLeave:
+                w->RegisterHomePageEnterOnClick(self);
+                break;
         }
     });
 }

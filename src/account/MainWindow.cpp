@@ -49,16 +49,22 @@ void MainWindow::Awake() {
     Bind(enterContrastMain, [this](host::ViewObject* go) { EnterContrastOnClick(go); });
 }
 
-void MainWindow::OnOpen(const WindowArgs& args) { AWindowBase::OnOpen(args); }
+void MainWindow::OnOpen(const WindowArgs& args) {
+    AWindowBase::OnOpen(args);
+}
 
 void MainWindow::ShowPage(const std::vector<host::Ref<host::ViewObject>>& pages, size_t index) {
     if (index < pages.size())
         if (host::ViewObject* p = pages[index].Get()) p->SetActive(true);
 }
 
-void MainWindow::SetOnclick(host::ViewObject*) { ShowPage(pages, 3); }
+void MainWindow::SetOnclick(host::ViewObject*) {
+    ShowPage(pages, 3);
+}
 
-void MainWindow::EnterProofingOnClick(host::ViewObject*) { ShowPage(pages, 4); }
+void MainWindow::EnterProofingOnClick(host::ViewObject*) {
+    ShowPage(pages, 4);
+}
 
 void MainWindow::EnterContrastOnClick(host::ViewObject*) {
     if (JsonData::contrastTexture.size() > 1) ShowPage(pages, 5);

@@ -12,7 +12,8 @@ void Phone_MainWindow::Start() {
     if (!net) return;
     net->Create(net->GetCpmpanyInformation(
         [self = host::Ref<Phone_MainWindow>(this)](auto answer, const NetWork::Item& item) {
-            if (Phone_MainWindow* w = self.Get()) w->BuildCompanyInformation(std::move(answer), item);
+            if (Phone_MainWindow* w = self.Get())
+                w->BuildCompanyInformation(std::move(answer), item);
         },
         NetWork::Item{}));
 }

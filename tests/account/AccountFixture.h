@@ -115,9 +115,10 @@ class AccountTest : public ::testing::Test {
     }
     void StartRecorder() {
         recorder = std::make_unique<support::RecordingHttpServer>();
-        recorder->SetResponse("/api/service/token",
-                              support::ScriptedResponse::Body(
-                                  R"({"access_token":"a1","token_type":"bearer","expires_in":3600,"refresh_token":"r1"})"));
+        recorder->SetResponse(
+            "/api/service/token",
+            support::ScriptedResponse::Body(
+                R"({"access_token":"a1","token_type":"bearer","expires_in":3600,"refresh_token":"r1"})"));
         recorder->SetDefaultResponse(support::ScriptedResponse::Body("{}"));
         ASSERT_TRUE(NetWork::SetDefaultBaseAddress(recorder->BaseUrl()));
     }
@@ -141,9 +142,7 @@ class AccountTest : public ::testing::Test {
         ASSERT_NE(login, nullptr);
     }
 
-    LoginWindow* FindLogin() {
-        return harness->scene().FindObjectOfType<LoginWindow>(true);
-    }
+    LoginWindow* FindLogin() { return harness->scene().FindObjectOfType<LoginWindow>(true); }
     MainWindow* FindMain() { return harness->scene().FindObjectOfType<MainWindow>(true); }
 
     // Runs frames until `condition` holds, at most `wallSeconds` of real time.
@@ -182,9 +181,12 @@ class AccountTest : public ::testing::Test {
         ASSERT_TRUE(r) << path << ": " << r.error;
     }
 
+    // The main window of the layout (MainWindow or Phone_MainWindow) is open and shown.
     bool MainShown() {
-        MainWindow* m = FindMain();
-        return m && m->viewObject()->activeInHierarchy();
+        WindowManager* wm = WindowManager::GetInstance();
+        AWindowBase* top = wm ? wm->curOpenedWindow.Get() : nullptr;
+        return top && top->WinType == EWindowType::MainWindow &&
+               top->viewObject()->activeInHierarchy();
     }
 
     std::vector<std::string> Log() {

@@ -7,8 +7,7 @@
 namespace account_test {
 namespace {
 
-class LoginWindowTest : public AccountTest,
-                        public ::testing::WithParamInterface<std::string> {};
+class LoginWindowTest : public AccountTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(LoginWindowTest, StartSceneOpensTheLoginWindowAndTheDemoAccountSignsIn) {
     StartDemo();
@@ -127,9 +126,10 @@ TEST_F(AccountTest, LoginButtonPressedTwiceSendsOneRequest) {
     ClickEnter();
     EXPECT_FALSE(login->isLogin);
     EXPECT_TRUE(Shown("Overlay/Loading"));
+    // The loading panel covers the form; presses that still reach the button send nothing.
     TypeLogin("mallory", "other");
-    ClickEnter();
-    ClickEnter();
+    login->EnterOnClick(nullptr);
+    login->EnterOnClick(nullptr);
     ASSERT_TRUE(Pump([this] { return MainShown(); }));
     ASSERT_TRUE(Settle());
     int logins = 0;

@@ -167,9 +167,9 @@ TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglis
     auto* w = root->GetComponent<Phone_MainWindow>();
     ASSERT_NE(w, nullptr);
     auto answer = std::make_shared<JsonData::GetCompanyInformationData>();
-    answer->data = std::vector<JsonData::CompanyInformation>{
-        Entry(5, 1, "简介", "About"), Entry(5, 2, "重复", "Duplicate"),
-        Entry(9, 2, "视频", std::nullopt)};
+    answer->data = std::vector<JsonData::CompanyInformation>{Entry(5, 1, "简介", "About"),
+                                                             Entry(5, 2, "重复", "Duplicate"),
+                                                             Entry(9, 2, "视频", std::nullopt)};
     w->BuildCompanyInformation(answer, {});
     EXPECT_EQ(JsonData::inforCompanyIDs.size(), 2u);
     EXPECT_EQ(JsonData::inforCompanyIDs.at(5), 1);
@@ -194,7 +194,7 @@ TEST_F(AccountTest, PhoneMainWindowLoadsCompanyInformationFromTheService) {
     Boot("phone");
     TypeLogin(catalog_demo::Server::DemoLogin(), DemoPassword());
     ClickEnter();
-    ASSERT_TRUE(Pump([this] { return MainShown() || harness->scene().FindObjectOfType<Phone_MainWindow>(); }));
+    ASSERT_TRUE(Pump([this] { return MainShown(); }));
     ASSERT_TRUE(Pump([] { return !JsonData::inforCompanyIDs.empty(); }));
     EXPECT_FALSE(JsonData::chineseDicCompany.empty());
     EXPECT_EQ(JsonData::chineseDicCompany.size(), JsonData::englishDicCompany.size());

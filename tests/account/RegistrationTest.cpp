@@ -11,7 +11,7 @@ constexpr const char* kCompanies =
 class RegistrationTest : public AccountTest {
   protected:
     void OpenPage() {
-        ASSERT_TRUE(harness->Click(LoginPath("Form/Register")));
+        ClickAt(LoginPath("Form/Register"));
         ASSERT_TRUE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage"));
         ASSERT_TRUE(Settle());
     }
@@ -31,6 +31,7 @@ TEST_F(RegistrationTest, DuplicateCompanyNamesKeepTheFirstIdAndReopeningShowsEac
                           support::ScriptedResponse::Body(R"({"ResponseMessage":"ok"})"));
     Boot("desktop");
     OpenPage();
+    ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/Cancel")));
     OpenPage();  // a second opening replaces the list
     EXPECT_EQ(login->tempNames, (std::vector<std::string>{"甲公司", "乙公司", "甲公司"}));
     EXPECT_EQ(login->companyDrop->options.size(), 3u);
@@ -47,9 +48,10 @@ TEST_F(RegistrationTest, DuplicateCompanyNamesKeepTheFirstIdAndReopeningShowsEac
     std::string body;
     for (const auto& r : recorder->Requests())
         if (r.path == "/api/service/UserRegistration") body = r.body;
-    EXPECT_EQ(body,
-              "LoginName=newbie&Password=pw-9&CustomerName=VR&Sex=1&CompanyId=11&Email=x%40example.com"
-              "&PhoneNumber=13800000000");
+    EXPECT_EQ(
+        body,
+        "LoginName=newbie&Password=pw-9&CustomerName=VR&Sex=1&CompanyId=11&Email=x%40example.com"
+        "&PhoneNumber=13800000000");
 }
 
 TEST_F(RegistrationTest, CaptionMatchingNoCompanyDoesNothingAndCancelCloses) {

@@ -6,7 +6,9 @@
 namespace account_test {
 namespace {
 
-std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Bytes(const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
 
 TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheProtectedRecordAfterLogin) {
     StartDemo();
