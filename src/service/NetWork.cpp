@@ -94,10 +94,12 @@ host::Task NetWork::Post(std::function<void(bool)> callBack) {
     const platform::HttpResponse response = co_await HttpAwait(std::move(request));
 
     JsonData::TokenData answer;
-    std::string failure;
+    std::string why;
+    std::string failure;  // the error panel's text
     if (!response.Ok()) {
+        LogError("/api/service/token: " + response.errorText);
         failure = response.errorText;
-    } else if (std::string why; !JsonModule::Read(response.body, answer, &why)) {
+    } else if (!JsonModule::Read(response.body, answer, &why)) {
         LogError("/api/service/token: " + why);
         failure = network_detail::UnreadableAnswerText();
     } else if (!answer.access_token || answer.access_token->empty()) {
@@ -106,8 +108,7 @@ host::Task NetWork::Post(std::function<void(bool)> callBack) {
         LogError("/api/service/token: the answer carries no access_token");
         failure = network_detail::UnreadableAnswerText();
     }
-    if (!failure.empty()) {
-        if (!response.Ok()) LogError("/api/service/token: " + response.errorText);
+    if (!response.Ok() || !answer.access_token || answer.access_token->empty()) {
         if (callBack) callBack(false);
         SetText(errorUI, RedactSecrets(failure));
         SetShown(errorObj, true);
