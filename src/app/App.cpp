@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -439,6 +440,7 @@ std::string Program::SaveScreenshot(const std::string& file) {
 }
 
 int Program::Run() {
+    const double start = Now();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!options_.dataDir.empty()) platform::DataFolder::Set(options_.dataDir);
@@ -461,6 +463,7 @@ int Program::Run() {
         std::string e;
         if (!OpenWindow(&e)) return Fail(e);
     }
+    const double windowOpen = Now();
     sceneRenderer_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
     measurer_ = std::make_unique<gfx::HostTextMeasurer>(*text_);
     host::TextMeasurer::Install(measurer_.get());
@@ -495,6 +498,7 @@ int Program::Run() {
         std::string e;
         if (!LoadStartScene(&e)) return Fail(e);
     }
+    const double sceneLoaded = Now();
 
     user_ = std::make_unique<host::UserActions>(*scene_, [this] { RunFrame(); });
     user_->SetUseTouch(phone_);
@@ -511,7 +515,16 @@ int Program::Run() {
     bool first = true;
     while (!quit_ && !host::Application::quitRequested()) {
         RunFrame();
-        if (first && options_.exitAfterFirstFrame) break;
+        if (first) {
+            auto ms = [](double a, double b) {
+                return std::to_string(std::lround((b - a) * 1000));
+            };
+            platform::Log::Info("first frame after " + ms(start, Now()) + " ms (window " +
+                                ms(start, windowOpen) + " ms, scene " +
+                                ms(windowOpen, sceneLoaded) + " ms, frame " +
+                                ms(sceneLoaded, Now()) + " ms)");
+            if (options_.exitAfterFirstFrame) break;
+        }
         first = false;
         if (driver_) {
             Driver::State s = driver_->Advance();
