@@ -114,8 +114,16 @@ host::Task NetWork::Post(std::function<void(bool)> callBack) {
         SetShown(errorObj, true);
         co_return;
     }
-    token = "Bearer " + *answer.access_token;
-    refresh = answer.refresh_token;
+    const std::string renewed = "Bearer " + *answer.access_token;
+    if (JsonData::cid != 0 && JsonData::userName && token && *token != renewed) {
+        // A service that binds the signed-in customer to the token would refuse the new
+        // token for every request that names the customer. Bind it with a quiet login first;
+        // the previous token stays in use until that has succeeded.
+        Create(BindRenewedToken(renewed, answer.refresh_token));
+    } else {
+        token = renewed;
+        refresh = answer.refresh_token;
+    }
     if (callBack) callBack(true);
     SetShown(loading, false);
     Log("服务器连接成功！");

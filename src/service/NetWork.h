@@ -129,6 +129,9 @@ class NetWork : public MonoSingleton<NetWork> {
     std::string RedactSecrets(std::string text) const;
 
   private:
+    // After a scheduled renewal while a customer is signed in: sends the login again with the
+    // new token, and only then makes the new token the one in use.
+    host::Task BindRenewedToken(std::string renewedToken, String renewedRefresh);
     enum class Method { Get, Post };
     enum class Limit { Timeout, None };
 

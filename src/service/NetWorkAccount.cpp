@@ -64,6 +64,37 @@ host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userNam
     SetShown(loading, false);
 }
 
+host::Task NetWork::BindRenewedToken(std::string renewedToken, String renewedRefresh) {
+    const std::string path = "/api/service/login";
+    const PendingSecret secret(pendingSecrets_, JsonData::password);
+    // The new token carries this request, so that the service binds the customer to it.
+    platform::HttpRequest request =
+        BuildRequest(Method::Post, path,
+                     platform::FormEncoding()
+                         .Add("LoginName", JsonData::userName)
+                         .Add("LoginPwd", JsonData::password),
+                     Limit::Timeout);
+    for (auto& header : request.headers) {
+        if (header.name == "Authorization") header.value = renewedToken;
+        if (header.name == "Postman-Token") header.value = renewedRefresh.value_or("");
+    }
+    const std::string previous = token.value_or("");
+    const auto response = co_await HttpAwait(std::move(request));
+    JsonData::UserData answer;
+    if (!response.Ok()) {
+        LogError(path + ": the renewed token was not bound: " + RedactSecrets(response.errorText));
+        co_return;
+    }
+    if (!JsonModule::Read(response.body, answer) || !answer.data) {
+        LogError(path + ": the renewed token was not bound: the service refused the login");
+        co_return;
+    }
+    // A token that arrived meanwhile (a retry) wins over this one.
+    if (token.value_or("") != previous) co_return;
+    token = std::move(renewedToken);
+    refresh = std::move(renewedRefresh);
+}
+
 host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
                                  JsonData::VRClientCustomerStoreRequestModel registerData) {
     const std::string path = "/api/service/UserRegistration";

@@ -100,6 +100,20 @@ TEST_F(DemoFlowTest, MaterialQueryAndCollectionRoundTrip) {
     EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
 }
 
+TEST_F(DemoFlowTest, ATokenRenewedWhileSignedInStillServesTheCustomer) {
+    ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
+    const std::string first = net->token.value_or("");
+    // The scheduled renewal (1200 s of scene time) and the quiet login that binds it.
+    harness->Advance(1200.5);
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(net->token.value_or(""), first);
+    NetWork::Answer<JsonData::ThreeData> collected;
+    Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
+    EXPECT_TRUE(collected) << ErrorText();
+    EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+}
+
 TEST_F(DemoFlowTest, AFaultOfTheServiceShowsTheErrorPanel) {
     catalog_demo::Fault fault;
     fault.status = 503;
