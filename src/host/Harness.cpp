@@ -1,5 +1,6 @@
 #include "host/Harness.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "host/EventSystem.h"
@@ -220,6 +221,18 @@ bool Harness::RunUntil(const std::function<bool()>& condition, double seconds) {
         scene_->Frame(frameTime);
     }
     return true;
+}
+
+bool Harness::RunUntilReal(const std::function<bool()>& condition, double wallSeconds,
+                           const std::function<void()>& betweenFrames) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(wallSeconds * 1000));
+    while (true) {
+        scene_->Frame(frameTime);
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        if (betweenFrames) betweenFrames();
+    }
 }
 
 }  // namespace host

@@ -76,6 +76,10 @@ public:
     void Advance(double seconds);
     // Runs frames until the condition holds or `seconds` of scene time have passed.
     bool RunUntil(const std::function<bool()>& condition, double seconds);
+    // Runs frames until the condition holds or `wallSeconds` of real time have passed, for
+    // work that other threads or sockets finish; `betweenFrames` may wait for activity.
+    bool RunUntilReal(const std::function<bool()>& condition, double wallSeconds,
+                      const std::function<void()>& betweenFrames = nullptr);
     float frameTime = 1.0f / 30.0f;
 
     ViewObject* Find(std::string_view path) { return FindByPath(*scene_, path); }

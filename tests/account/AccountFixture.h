@@ -147,14 +147,8 @@ class AccountTest : public ::testing::Test {
 
     // Runs frames until `condition` holds, at most `wallSeconds` of real time.
     bool Pump(const std::function<bool()>& condition, double wallSeconds = 20) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(static_cast<int>(wallSeconds * 1000));
-        while (true) {
-            harness->RunFrames(1);
-            if (condition()) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            platform::HttpClient::Main().Wait(2);
-        }
+        return harness->RunUntilReal(condition, wallSeconds,
+                                     [] { platform::HttpClient::Main().Wait(2); });
     }
     bool Settle(double wallSeconds = 20) {
         return Pump([this] { return harness->scene().tasks().Count() == 0; }, wallSeconds);

@@ -114,14 +114,8 @@ class NetWorkTest : public ::testing::Test {
 
     // Runs frames until `condition` holds, at most `wallSeconds` of real time.
     bool Pump(const std::function<bool()>& condition, double wallSeconds = 15) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(static_cast<int>(wallSeconds * 1000));
-        while (true) {
-            harness->RunFrames(1);
-            if (condition()) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            platform::HttpClient::Main().Wait(2);
-        }
+        return harness->RunUntilReal(condition, wallSeconds,
+                                     [] { platform::HttpClient::Main().Wait(2); });
     }
     // Runs frames until no request task is left.
     bool Settle(double wallSeconds = 15) {
