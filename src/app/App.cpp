@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/Wiring.h"
 #include "gfx/Renderer2D.h"
 #include "gfx/SceneRenderer.h"
+#include "gfx/StartupTrace.h"
 #include "gfx/Window.h"
 #include "host/Application.h"
 #include "host/EventSystem.h"
@@ -146,6 +148,7 @@ class Program {
     bool phone_ = true;
     bool sdlVideo_ = false;
     std::unique_ptr<gfx::Window> window_;
+    std::shared_future<std::shared_ptr<gfx::FontLibrary>> fonts_;
     std::shared_ptr<gfx::TextEngine> text_;
     std::unique_ptr<gfx::Renderer> renderer_;
     std::unique_ptr<gfx::SceneRenderer> sceneRenderer_;
@@ -164,6 +167,7 @@ class Program {
     std::unique_ptr<catalog_demo::Server> demo_;
 #endif
     bool shutDown_ = false;
+    bool first_ = true;  // the first frame has not run yet
 };
 
 bool Program::OpenWindow(std::string* error) {
@@ -175,6 +179,7 @@ bool Program::OpenWindow(std::string* error) {
         return false;
     }
     sdlVideo_ = true;
+    gfx::StartupTrace::Mark("SDL video ready");
     SDL_Rect usable{0, 0, 0, 0};
     const bool haveBounds =
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
@@ -195,11 +200,16 @@ bool Program::OpenWindow(std::string* error) {
     }
     window_ = gfx::Window::Open(w, error);
     if (!window_) return false;
+    gfx::StartupTrace::Mark("window and GL context open");
+    // The fonts have been loading on a thread of their own since the program started.
+    text_ = std::make_shared<gfx::TextEngine>(fonts_.get());
+    gfx::StartupTrace::Mark("fonts joined");
     renderer_ = gfx::Renderer2D::Create(text_);
     if (!renderer_) {
         *error = "the OpenGL renderer could not start (see the log)";
         return false;
     }
+    gfx::StartupTrace::Mark("renderer ready");
     SDL_StopTextInput();
     return true;
 }
@@ -410,6 +420,7 @@ void Program::Render(bool present) {
     f.logicalWidth = scene_->screenSize().x;
     f.logicalHeight = scene_->screenSize().y;
     sceneRenderer_->Render(*scene_, f);
+    if (first_) gfx::StartupTrace::Mark("first frame drawn (commands given)");
     if (present && window_) window_->Present();
 }
 
@@ -422,8 +433,11 @@ void Program::RunFrame() {
     const float dt = static_cast<float>(std::clamp(now - lastFrame_, 0.0, 0.25));
     lastFrame_ = now;
     scene_->Frame(dt);
+    if (first_) gfx::StartupTrace::Mark("first scene frame run");
     UpdateTextInput();
     Render(true);
+    if (first_) gfx::StartupTrace::Mark("first frame presented");
+    first_ = false;
     pacer_.SetRate(std::max(1, host::Time::targetFrameRate()));
     pacer_.Wait();
 }
@@ -441,11 +455,14 @@ std::string Program::SaveScreenshot(const std::string& file) {
 
 int Program::Run() {
     const double start = Now();
+    gfx::StartupTrace::Mark("program starts");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!options_.dataDir.empty()) platform::DataFolder::Set(options_.dataDir);
     const fs::path data = platform::DataFolder::Path();
     platform::Log::OpenFile(data.string());
+    // Font discovery and loading run while the window opens; joined before the first layout.
+    fonts_ = gfx::LoadFontsAsync();
     platform::ImageDecoder::Initialize();
 
     std::optional<Script> script;
@@ -455,8 +472,8 @@ int Program::Run() {
         if (!script) return Fail(e);
     }
 
-    text_ = std::make_shared<gfx::TextEngine>();
     if (options_.headless) {
+        text_ = std::make_shared<gfx::TextEngine>(fonts_.get());
         phone_ = options_.layout != LayoutChoice::Desktop;
         renderer_ = std::make_unique<gfx::NullRenderer>(text_);
     } else {
@@ -499,6 +516,7 @@ int Program::Run() {
         if (!LoadStartScene(&e)) return Fail(e);
     }
     const double sceneLoaded = Now();
+    gfx::StartupTrace::Mark("scene loaded");
 
     user_ = std::make_unique<host::UserActions>(*scene_, [this] { RunFrame(); });
     user_->SetUseTouch(phone_);
@@ -559,6 +577,7 @@ void Program::Shutdown() {
     window_.reset();
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdlVideo_ = false;
+    gfx::StartupTrace::Mark("shut down");
     platform::Log::Info("vintorelk ends");
     platform::Log::CloseFile();
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "gfx/StartupTrace.h"
 #include "platform/Log.h"
 
 namespace gfx {
@@ -282,6 +283,31 @@ const FontFace* FontLibrary::FaceFor(char32_t c, bool bold) {
         if (candidate.face->HasGlyph(c)) return candidate.face.get();
     }
     return primary;
+}
+
+void FontLibrary::Preload() {
+    StartupTrace::Mark("fonts: preloading");
+    // Latin and CJK text, the two scripts the showroom's labels use.
+    const std::u32string sample = U"Ag 0 \u6750\u6599";
+    for (bool bold : {false, true}) {
+        const FontFace* face = Primary(bold);
+        if (!face) continue;
+        std::vector<ShapedGlyph> shaped;
+        face->Shape(sample, 0, sample.size(), 16, shaped);
+        for (const ShapedGlyph& g : shaped) face->Rasterize(g.glyph, 16);
+    }
+    if (const FontFace* icons = Icons()) icons->Rasterize(icons->GlyphIndex(0xE88A), 24);
+    StartupTrace::Mark("fonts: ready");
+}
+
+std::shared_future<std::shared_ptr<FontLibrary>> LoadFontsAsync() {
+    return std::async(std::launch::async,
+                      [] {
+                          auto fonts = std::make_shared<FontLibrary>();
+                          fonts->Preload();
+                          return fonts;
+                      })
+        .share();
 }
 
 const FontFace* FontLibrary::Icons() {

@@ -2,6 +2,7 @@
 // Fonts: faces found through fontconfig, opened with FreeType (rasterising) and HarfBuzz
 // (shaping, kerning) when it is built in. One FontLibrary serves a process; it needs no GL.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,14 @@ class FontLibrary {
     // The icon font (Material Icons); null when it is not installed.
     const FontFace* Icons();
 
+    // Does now what first use would otherwise do during the first frame: fontconfig's
+    // configuration and font list, the regular and bold face chains, the icon font, and a
+    // first shaping and rasterising pass with each primary face (HarfBuzz loads its layout
+    // tables, FreeType's auto-hinter its per-script metrics). Meant for a worker thread at
+    // start-up, in parallel with opening the window: nothing else may use the library until
+    // it returns (join first; see LoadFontsAsync).
+    void Preload();
+
     // Opens a face from a file (tests and explicit font choices).
     std::unique_ptr<FontFace> Open(const std::string& path, int index, bool syntheticBold = false);
 
@@ -106,5 +115,8 @@ class FontLibrary {
     bool iconsResolved_ = false;
     std::unique_ptr<FontFace> icons_;
 };
+
+// A font library preloading on a thread of its own; get() waits for it.
+std::shared_future<std::shared_ptr<FontLibrary>> LoadFontsAsync();
 
 }  // namespace gfx

@@ -29,18 +29,40 @@ GlyphAtlas::Page& GlyphAtlas::NewPage(int minSize) {
     while (page.size < minSize) page.size *= 2;
     page.texture.width = page.texture.height = page.size;
     page.texture.coverage = true;
+    page.pixels.assign(static_cast<size_t>(page.size) * page.size, 0);
+    // Storage only: the rows glyphs use (with their padding) go up as they fill, and no
+    // other texel is ever sampled.
     glGenTextures(1, &page.texture.id);
     glBindTexture(GL_TEXTURE_2D, page.texture.id);
-    std::vector<std::uint8_t> zero(static_cast<size_t>(page.size) * page.size, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, page.size, page.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 zero.data());
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    pages_.push_back(page);
+    pages_.push_back(std::move(page));
     return pages_.back();
+}
+
+bool GlyphAtlas::pendingUpload() const {
+    return std::any_of(pages_.begin(), pages_.end(),
+                       [](const Page& p) { return p.dirtyTop < p.dirtyBottom; });
+}
+
+int GlyphAtlas::Upload() {
+    int calls = 0;
+    for (Page& p : pages_) {
+        if (p.dirtyTop >= p.dirtyBottom) continue;
+        glBindTexture(GL_TEXTURE_2D, p.texture.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p.dirtyTop, p.size, p.dirtyBottom - p.dirtyTop, GL_RED,
+                        GL_UNSIGNED_BYTE,
+                        p.pixels.data() + static_cast<size_t>(p.dirtyTop) * p.size);
+        p.dirtyTop = p.dirtyBottom = 0;
+        ++calls;
+    }
+    uploads_ += static_cast<std::uint64_t>(calls);
+    return calls;
 }
 
 bool GlyphAtlas::Place(Page& page, int w, int h, int& x, int& y) {
@@ -81,10 +103,20 @@ const AtlasGlyph& GlyphAtlas::Get(const FontFace* face, std::uint32_t glyph, flo
             page = &NewPage(std::max(bitmap.width, bitmap.height) + 2 * kPadding);
             Place(*page, bitmap.width, bitmap.height, x, y);
         }
-        glBindTexture(GL_TEXTURE_2D, page->texture.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, bitmap.width, bitmap.height, GL_RED,
-                        GL_UNSIGNED_BYTE, bitmap.coverage.data());
+        for (int row = 0; row < bitmap.height; ++row)
+            std::copy_n(bitmap.coverage.data() + static_cast<size_t>(row) * bitmap.width,
+                        bitmap.width,
+                        page->pixels.data() + static_cast<size_t>(y + row) * page->size + x);
+        // The padding rows too: linear filtering reads one texel past the glyph's edge.
+        const int top = std::max(0, y - kPadding);
+        const int bottom = std::min(page->size, y + bitmap.height + kPadding);
+        if (page->dirtyTop >= page->dirtyBottom) {
+            page->dirtyTop = top;
+            page->dirtyBottom = bottom;
+        } else {
+            page->dirtyTop = std::min(page->dirtyTop, top);
+            page->dirtyBottom = std::max(page->dirtyBottom, bottom);
+        }
         float s = static_cast<float>(page->size);
         entry.page = page->texture;
         entry.u0 = static_cast<float>(x) / s;

@@ -1,6 +1,11 @@
 #pragma once
 // Rasterised glyphs in pages of one-channel textures. A glyph is rasterised once per face,
 // glyph index and raster size; later draws only look it up.
+//
+// Each page keeps a CPU copy. New glyphs are written there and the rows they touched are
+// marked; Upload() sends the marked rows of each page in one call, which the renderer does
+// once before each draw call. Uploading glyph by glyph between draw calls would make a
+// software driver finish the drawing it has queued (the page is still in use) each time.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -28,12 +33,18 @@ class GlyphAtlas {
     static constexpr int kSubpixelSteps = 4;
 
     // The glyph at `rasterSize` pixels, shifted right by subpixel/kSubpixelSteps of a pixel;
-    // rasterises and uploads it on first use. Needs a current GL context.
+    // rasterises it into its page's CPU copy on first use (a new page creates a texture, so
+    // a GL context must be current). Draw it only after Upload().
     const AtlasGlyph& Get(const FontFace* face, std::uint32_t glyph, float rasterSize,
                           int subpixel = 0);
+    // Sends the rows changed since the last upload, one call per changed page; returns the
+    // number of calls. Needs a current GL context.
+    int Upload();
+    bool pendingUpload() const;
     void Clear();
 
     std::uint64_t rasterized() const { return rasterized_; }
+    std::uint64_t uploads() const { return uploads_; }  // glTexSubImage2D calls in total
     size_t pages() const { return pages_.size(); }
     size_t glyphs() const { return glyphs_.size(); }
 
@@ -55,6 +66,8 @@ class GlyphAtlas {
         Texture texture;
         int size = 0;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        std::vector<std::uint8_t> pixels;   // size * size coverage, the texture's rows
+        int dirtyTop = 0, dirtyBottom = 0;  // rows [top, bottom) not uploaded yet
     };
     bool Place(Page& page, int w, int h, int& x, int& y);
     Page& NewPage(int minSize);
@@ -63,6 +76,7 @@ class GlyphAtlas {
     std::vector<Page> pages_;
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
     std::uint64_t rasterized_ = 0;
+    std::uint64_t uploads_ = 0;
 };
 
 }  // namespace gfx

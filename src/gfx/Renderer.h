@@ -57,6 +57,7 @@ struct RenderStats {
     std::uint64_t frames = 0;            // in total
     std::uint64_t glyphsRasterized = 0;  // in total
     std::uint64_t textureUploads = 0;    // in total
+    std::uint64_t glyphUploads = 0;      // in total: glyph atlas upload calls
 };
 
 class Renderer {
@@ -81,6 +82,14 @@ class Renderer {
                           float size = 0) = 0;
     bool DrawIcon(std::string_view name, const RectF& rect, const Mat4& transform, Color color,
                   float size = 0);
+
+    // Rasterise what a later DrawText / DrawIcon of the same arguments needs, without
+    // drawing. A frame that prepares its text before its first draw call uploads its new
+    // glyphs once, instead of between draw calls (which makes a software driver finish the
+    // drawing queued so far). Drawing without preparing is just as correct.
+    virtual void PrepareText(const TextLayout&) {}
+    virtual void PrepareIcon(char32_t, const RectF&, float = 0) {}
+    void PrepareIcon(std::string_view name, const RectF& rect, float size = 0);
 
     // Replaces the projection of frame coordinates (world-space canvases, 3D); the identity
     // Mat4 passed as `projection` means clip space directly. ResetProjection restores the

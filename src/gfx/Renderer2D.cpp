@@ -15,6 +15,8 @@ using namespace gl;
 namespace {
 
 constexpr size_t kMaxQuads = 16384;
+// Buffers start with room for this many quads and double when a batch needs more.
+constexpr size_t kInitialQuads = 1024;
 constexpr float kMaxRasterSize = 512;
 
 const char* kVertexShader = R"(#version 330 core
@@ -121,6 +123,10 @@ void Renderer::DrawShadow(const RectF& rect, const Mat4& transform, float corner
     DrawQuad(q);
 }
 
+void Renderer::PrepareIcon(std::string_view name, const RectF& rect, float size) {
+    if (auto cp = IconCodepoint(name)) PrepareIcon(*cp, rect, size);
+}
+
 bool Renderer::DrawIcon(std::string_view name, const RectF& rect, const Mat4& transform,
                         Color color, float size) {
     auto cp = IconCodepoint(name);
@@ -179,17 +185,8 @@ bool Renderer2D::Init(std::shared_ptr<TextEngine> text) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-    std::vector<std::uint32_t> indices(kMaxQuads * 6);
-    for (std::uint32_t q = 0; q < kMaxQuads; ++q) {
-        std::uint32_t b = q * 4;
-        std::uint32_t* i = &indices[q * 6];
-        i[0] = b, i[1] = b + 1, i[2] = b + 2, i[3] = b, i[4] = b + 2, i[5] = b + 3;
-    }
     glGenBuffers(1, &ibo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(),
-                 GL_STATIC_DRAW);
+    ReserveQuads(kInitialQuads);
     auto attribute = [](GLuint index, GLint size, size_t offset) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -205,7 +202,7 @@ bool Renderer2D::Init(std::shared_ptr<TextEngine> text) {
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = UploadTexture({white, 1, 1});
-    vertices_.reserve(kMaxQuads * 4);
+    vertices_.reserve(kInitialQuads * 4);
     return true;
 }
 
@@ -221,7 +218,30 @@ Renderer2D::~Renderer2D() {
 const RenderStats& Renderer2D::stats() const {
     stats_.glyphsRasterized = atlas_.rasterized();
     stats_.textureUploads = textures_.uploads();
+    stats_.glyphUploads = atlas_.uploads();
     return stats_;
+}
+
+void Renderer2D::ReserveQuads(size_t quads) {
+    if (quads <= capacityQuads_) return;
+    size_t capacity = capacityQuads_ ? capacityQuads_ : kInitialQuads;
+    while (capacity < quads) capacity *= 2;
+    capacity = std::min(capacity, kMaxQuads);
+    // Needs the vertex array bound: the index buffer binding is part of it.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * 4 * sizeof(Vertex)), nullptr,
+                 GL_STREAM_DRAW);
+    std::vector<std::uint32_t> indices(capacity * 6);
+    for (std::uint32_t q = 0; q < capacity; ++q) {
+        std::uint32_t b = q * 4;
+        std::uint32_t* i = &indices[q * 6];
+        i[0] = b, i[1] = b + 1, i[2] = b + 2, i[3] = b, i[4] = b + 2, i[5] = b + 3;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    capacityQuads_ = capacity;
 }
 
 void Renderer2D::ApplyState() {
@@ -281,6 +301,9 @@ void Renderer2D::EndFrame() {
 
 void Renderer2D::Flush() {
     if (vertices_.empty()) return;
+    // Glyphs rasterised since the last draw call go up in one call per page, before the
+    // draw that needs them.
+    atlas_.Upload();
     glUseProgram(program_);
     glUniformMatrix4fv(uProjection_, 1, GL_FALSE, &state_.projection.m[0][0]);
     glUniform1i(uTexture_, 0);
@@ -288,6 +311,7 @@ void Renderer2D::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, batchTexture_ ? batchTexture_ : white_.id);
     glBindVertexArray(vao_);
+    ReserveQuads(vertices_.size() / 4);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                     vertices_.data());
@@ -470,8 +494,8 @@ void Renderer2D::EmitGlyph(const AtlasGlyph& a, float penX, float baseline, floa
     Emit(corners, uv, color, local, 1e6f, 1e6f, 0, 0, 0, kCoverage, a.page);
 }
 
-void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color color) {
-    if (color.a <= 0 || layout.glyphs.empty()) return;
+template <typename Fn>
+void Renderer2D::ForEachGlyph(const TextLayout& layout, Fn&& fn) {
     const float size = EffectiveSize(layout.style);
     // Bitmaps stay below kMaxRasterSize pixels; larger text is drawn magnified.
     const float rs = std::min(layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f,
@@ -485,29 +509,54 @@ void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color
         int phase = static_cast<int>(quarters - whole * steps);
         const AtlasGlyph& a = atlas_.Get(g.face, g.glyph, rasterSize, phase);
         if (!a.page) continue;
-        EmitGlyph(a, whole / rs, g.y, rs, transform, color);
-        ++stats_.textGlyphs;
+        fn(a, whole / rs, g.y, rs);
     }
+}
+
+void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color color) {
+    if (color.a <= 0 || layout.glyphs.empty()) return;
+    ForEachGlyph(layout, [&](const AtlasGlyph& a, float penX, float baseline, float rs) {
+        EmitGlyph(a, penX, baseline, rs, transform, color);
+        ++stats_.textGlyphs;
+    });
+}
+
+void Renderer2D::PrepareText(const TextLayout& layout) {
+    ForEachGlyph(layout, [](const AtlasGlyph&, float, float, float) {});
+}
+
+const AtlasGlyph* Renderer2D::IconGlyph(char32_t codepoint, const RectF& rect, float size,
+                                        float& penX, float& baseline, float& rs) {
+    const FontFace* face = text_->fonts().Icons();
+    if (!face) return nullptr;
+    std::uint32_t glyph = face->GlyphIndex(codepoint);
+    if (!glyph) return nullptr;
+    float px = size > 0 ? size : std::min(rect.width, rect.height);
+    if (px <= 0) return nullptr;
+    rs = std::min(std::max(PixelScaleX(), PixelScaleY()), kMaxRasterSize / px);
+    const AtlasGlyph& a = atlas_.Get(face, glyph, px * rs);
+    if (!a.page) return nullptr;
+    // Each icon is drawn within an em square from the font's descender to its ascender;
+    // that square is centred in the rectangle.
+    float emTop = face->Ascender(px), emBottom = face->Descender(px);
+    penX = std::round((rect.x + rect.width / 2 - px / 2) * rs) / rs;
+    baseline = rect.y + rect.height / 2 - (emTop + emBottom) / 2;
+    return &a;
 }
 
 void Renderer2D::DrawIcon(char32_t codepoint, const RectF& rect, const Mat4& transform, Color color,
                           float size) {
-    const FontFace* face = text_->fonts().Icons();
-    if (!face || color.a <= 0) return;
-    std::uint32_t glyph = face->GlyphIndex(codepoint);
-    if (!glyph) return;
-    float px = size > 0 ? size : std::min(rect.width, rect.height);
-    if (px <= 0) return;
-    float rs = std::min(std::max(PixelScaleX(), PixelScaleY()), kMaxRasterSize / px);
-    const AtlasGlyph& a = atlas_.Get(face, glyph, px * rs);
-    if (!a.page) return;
-    // Each icon is drawn within an em square from the font's descender to its ascender;
-    // that square is centred in the rectangle.
-    float emTop = face->Ascender(px), emBottom = face->Descender(px);
-    float penX = std::round((rect.x + rect.width / 2 - px / 2) * rs) / rs;
-    float baseline = rect.y + rect.height / 2 - (emTop + emBottom) / 2;
+    if (color.a <= 0) return;
+    float penX = 0, baseline = 0, rs = 1;
+    const AtlasGlyph* a = IconGlyph(codepoint, rect, size, penX, baseline, rs);
+    if (!a) return;
     ++stats_.quads;
-    EmitGlyph(a, penX, baseline, rs, transform, color);
+    EmitGlyph(*a, penX, baseline, rs, transform, color);
+}
+
+void Renderer2D::PrepareIcon(char32_t codepoint, const RectF& rect, float size) {
+    float penX = 0, baseline = 0, rs = 1;
+    IconGlyph(codepoint, rect, size, penX, baseline, rs);
 }
 
 void Renderer2D::SetProjection(const Mat4& projection) {

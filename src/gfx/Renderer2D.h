@@ -29,6 +29,9 @@ class Renderer2D final : public Renderer {
     void DrawIcon(char32_t codepoint, const RectF& rect, const Mat4& transform, Color color,
                   float size = 0) override;
     using Renderer::DrawIcon;
+    void PrepareText(const TextLayout& layout) override;
+    void PrepareIcon(char32_t codepoint, const RectF& rect, float size = 0) override;
+    using Renderer::PrepareIcon;
     void SetProjection(const Mat4& projection) override;
     void ResetProjection() override;
     void BeginTarget(RenderTarget& target, Color clear, bool clearTarget = true) override;
@@ -81,8 +84,16 @@ class Renderer2D final : public Renderer {
     void AddQuad(const Quad& quad, Mode mode);
     void EmitGlyph(const AtlasGlyph& glyph, float penX, float baseline, float rasterScale,
                    const Mat4& transform, Color color);
+    // Calls fn(glyph, penX, baseline, rasterScale) for each glyph of the layout that has ink.
+    template <typename Fn>
+    void ForEachGlyph(const TextLayout& layout, Fn&& fn);
+    // The icon's glyph and where it goes; null when there is nothing to draw.
+    const AtlasGlyph* IconGlyph(char32_t codepoint, const RectF& rect, float size, float& penX,
+                                float& baseline, float& rasterScale);
     void DrawMaskShape(const Mask& mask);
     void Flush();
+    // Grows the vertex and index buffers to hold `quads` quads (the vertex array bound).
+    void ReserveQuads(size_t quads);
     void ApplyState();
     float PixelScaleX() const { return state_.width / std::max(1.0f, state_.logicalWidth); }
     float PixelScaleY() const { return state_.height / std::max(1.0f, state_.logicalHeight); }
@@ -91,6 +102,7 @@ class Renderer2D final : public Renderer {
     TextureCache textures_;
     GlyphAtlas atlas_;
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    size_t capacityQuads_ = 0;
     int uProjection_ = -1, uTexture_ = -1, uStencilPass_ = -1;
     Texture white_;
     std::vector<Vertex> vertices_;

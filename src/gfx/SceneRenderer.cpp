@@ -128,6 +128,11 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     info.logicalHeight = frame.logicalHeight;
     info.clear = frame.clear;
     renderer_.BeginFrame(info);
+    // The screen's text first: every glyph the frame needs is rasterised before its first
+    // draw call, so new glyphs go up to the atlas once.
+    for (const host::DrawGroup& group : list_.groups()) {
+        if (!group.worldSpace) PrepareGroup(group, frame.pixelRatio);
+    }
 
     // Cameras first: those with a target texture fill their render targets, the main camera
     // draws world-space canvases behind the screen canvases.
@@ -217,13 +222,43 @@ void SceneRenderer::PopAllMasks() {
     }
 }
 
-void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
-    if (!object->isRect()) return;
+// The graphic an object draws; null when it draws nothing (no rectangle, no enabled graphic,
+// a mask that hides its own graphic).
+static host::Graphic* DrawnGraphic(host::ViewObject* object) {
+    if (!object->isRect()) return nullptr;
     host::Graphic* graphic = object->GetComponent<host::Graphic>();
-    if (!graphic || !graphic->enabled()) return;
+    if (!graphic || !graphic->enabled()) return nullptr;
     if (auto* mask = object->GetComponent<host::Mask>();
         mask && mask->enabled() && !mask->showMaskGraphic)
-        return;
+        return nullptr;
+    return graphic;
+}
+
+void SceneRenderer::PrepareGroup(const host::DrawGroup& group, float pixelRatio) {
+    const auto& items = list_.items();
+    for (int i = group.first; i < group.first + group.count; ++i) {
+        host::ViewObject* object = items[i].object;
+        auto* text = dynamic_cast<host::Text*>(DrawnGraphic(object));
+        if (!text || text->text.empty() || text->EffectiveColor().a <= 0) continue;
+        const RectF rect = ToGfx(object->rect());
+        if (text->font == "Icons") {
+            renderer_.PrepareIcon(std::string_view(text->text), rect,
+                                  static_cast<float>(text->fontSize));
+        } else if (auto layout =
+                       LabelLayout(*text, rect, AxisScale(object->LocalToWorld()) * pixelRatio)) {
+            renderer_.PrepareText(*layout);
+        }
+    }
+}
+
+std::shared_ptr<const TextLayout> SceneRenderer::LabelLayout(const host::Text& text,
+                                                             const RectF& rect, float rasterScale) {
+    return renderer_.text().Layout(text.text, StyleOf(text, rasterScale), rect.width, rect.height);
+}
+
+void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
+    host::Graphic* graphic = DrawnGraphic(object);
+    if (!graphic) return;
     const host::Mat4 world = object->LocalToWorld();
     const RectF rect = ToGfx(object->rect());
     const Mat4 transform = ToGfx(world);
@@ -315,8 +350,7 @@ void SceneRenderer::DrawLabel(const host::Text& text, const RectF& rect, const M
                            static_cast<float>(text.fontSize));
         return;
     }
-    auto layout =
-        renderer_.text().Layout(text.text, StyleOf(text, rasterScale), rect.width, rect.height);
+    auto layout = LabelLayout(text, rect, rasterScale);
     if (!layout || layout->glyphs.empty()) return;
     renderer_.DrawText(*layout, transform * Mat4::Translate(rect.x, rect.y), color);
 }

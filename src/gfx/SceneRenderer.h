@@ -72,6 +72,9 @@ class SceneRenderer {
 
   private:
     void DrawGroup(const host::DrawGroup& group, float pixelRatio);
+    void PrepareGroup(const host::DrawGroup& group, float pixelRatio);
+    std::shared_ptr<const TextLayout> LabelLayout(const host::Text& text, const RectF& rect,
+                                                  float rasterScale);
     void DrawObject(host::ViewObject* object, float pixelRatio);
     void DrawImage(const host::Image& image, const RectF& rect, const Mat4& transform);
     void DrawRawImage(const host::RawImage& image, const RectF& rect, const Mat4& transform);

@@ -1,5 +1,6 @@
 #include "gfx/Texture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gfx/GL.h"
@@ -22,19 +23,61 @@ void Premultiply(const PixelView& pixels, std::vector<std::uint8_t>& out) {
     }
 }
 
+void HalveRgba(const std::uint8_t* in, int width, int height, std::vector<std::uint8_t>& out,
+               int& outWidth, int& outHeight) {
+    outWidth = std::max(1, width / 2);
+    outHeight = std::max(1, height / 2);
+    out.resize(static_cast<size_t>(outWidth) * outHeight * 4);
+    // Each texel averages the source texels its footprint covers: two by two, three wide
+    // (or tall) where an odd size leaves one over, so no source row or column is lost.
+    for (int y = 0; y < outHeight; ++y) {
+        const int y0 = y * height / outHeight;
+        const int y1 = std::max(y0 + 1, ((y + 1) * height + outHeight - 1) / outHeight);
+        for (int x = 0; x < outWidth; ++x) {
+            const int x0 = x * width / outWidth;
+            const int x1 = std::max(x0 + 1, ((x + 1) * width + outWidth - 1) / outWidth);
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* row = in + (static_cast<size_t>(sy) * width + x0) * 4;
+                for (int sx = x0; sx < x1; ++sx, row += 4)
+                    for (int c = 0; c < 4; ++c) sum[c] += row[c];
+            }
+            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            std::uint8_t* o = out.data() + (static_cast<size_t>(y) * outWidth + x) * 4;
+            for (int c = 0; c < 4; ++c) o[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+}
+
 Texture UploadTexture(const PixelView& pixels) {
     if (!pixels.rgba || pixels.width <= 0 || pixels.height <= 0) return {};
-    std::vector<std::uint8_t> premultiplied;
-    Premultiply(pixels, premultiplied);
+    std::vector<std::uint8_t> level;
+    Premultiply(pixels, level);
     Texture t;
     t.width = pixels.width;
     t.height = pixels.height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 premultiplied.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The mipmap chain is filtered here rather than by glGenerateMipmap: software drivers
+    // build it with blits that compile shaders and wait for the pipeline, which made the
+    // first frame's pictures cost far more than their pixels. Averaging pre-multiplied
+    // texels is also the correct filter for pre-multiplied colour.
+    std::vector<std::uint8_t> next;
+    int w = t.width, h = t.height;
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.data());
+        if (w == 1 && h == 1) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mip);
+            break;
+        }
+        int nw = 0, nh = 0;
+        HalveRgba(level.data(), w, h, next, nw, nh);
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

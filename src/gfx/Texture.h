@@ -39,6 +39,10 @@ Texture UploadTexture(const PixelView& pixels);
 void DeleteTexture(Texture& texture);
 // Pre-multiplies straight RGBA8 into `out` (resized to fit).
 void Premultiply(const PixelView& pixels, std::vector<std::uint8_t>& out);
+// The next mipmap level of tightly packed RGBA8: half the size (at least 1), each texel the
+// rounded mean of the texels it covers.
+void HalveRgba(const std::uint8_t* in, int width, int height, std::vector<std::uint8_t>& out,
+               int& outWidth, int& outHeight);
 
 // Uploads each picture once, keyed by an opaque identity (the host's shared picture object)
 // and a generation that changes when the picture's pixels do. An address can be reused once

@@ -120,6 +120,8 @@ void Window::Present() {
 FramePacer::FramePacer(double framesPerSecond) : rate_(framesPerSecond) {}
 
 void FramePacer::SetRate(double framesPerSecond) {
+    // The frame loop sets the rate every frame; only a change starts a new schedule.
+    if (framesPerSecond == rate_) return;
     rate_ = framesPerSecond;
     next_ = 0;
 }

@@ -43,3 +43,29 @@ TEST(FramePacer, ZeroRateNeverSleeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame loop sets the host's rate every frame: setting the same rate again must keep the
+// schedule (and so keep sleeping), only a new rate starts a new one.
+TEST(FramePacer, SettingTheSameRateKeepsTheSchedule) {
+    auto clock = std::make_shared<platform::ManualClock>(100.0);
+    platform::Clock::SetDefault(clock);
+    gfx::FramePacer pacer(30);
+    pacer.Wait();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        pacer.SetRate(30);
+        pacer.Wait();
+    }
+    EXPECT_GE(Elapsed(start), 3.0 / 30 - 0.003);
+    // A new rate starts afresh: its first frame does not wait.
+    pacer.SetRate(10);
+    start = std::chrono::steady_clock::now();
+    pacer.Wait();
+    EXPECT_LT(Elapsed(start), 0.02);
+    EXPECT_EQ(pacer.rate(), 10);
+    platform::Clock::SetDefault(nullptr);
+}
+
+}  // namespace

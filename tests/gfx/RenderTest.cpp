@@ -507,3 +507,83 @@ TEST_F(RenderTest, ShowroomCardsScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyphs rasterised while a frame is being drawn reach the atlas texture in one upload per
+// page before the next draw call (not one per glyph): drawn directly, a label's glyphs go up
+// with the draw call that ends the batch before it and with its own, at most two uploads per
+// label. Text prepared before the first draw call goes up in one upload for the whole frame,
+// however many batches follow.
+TEST_F(RenderTest, GlyphsUploadOncePerDrawCall) {
+    gfx::TextStyle style;
+    style.size = 20;
+    std::vector<std::shared_ptr<const gfx::TextLayout>> labels;
+    for (const char* text : {"Marble 大理石", "Oak veneer 橡木", "Slate 板岩 42"})
+        labels.push_back(Engine()->Layout(text, style, 300, 30));
+    // Solid quads with a picture between the labels split them into separate batches.
+    std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+    int identity = 0;
+    auto draw = [&](gfx::Renderer& r, bool prepare) {
+        if (prepare)
+            for (auto& l : labels) r.PrepareText(*l);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            r.DrawText(*labels[i], Mat4::Translate(10, 20.0f + 60 * i), {1, 1, 1, 1});
+            Quad q = Solid({250, 20.0f + 60 * i, 40, 20}, {1, 1, 1, 1});
+            q.texture = r.PictureTexture(&identity, 1, {white.data(), 4, 4});
+            r.DrawQuad(q);
+        }
+    };
+    struct Case {
+        bool prepare;
+        std::uint64_t maxUploads;
+    };
+    for (Case c : {Case{false, 6}, Case{true, 1}}) {
+        SCOPED_TRACE(c.prepare ? "prepared" : "drawn directly");
+        renderer_->glyphs().Clear();
+        const auto before = renderer_->stats().glyphUploads;
+        auto image = Frame([&](gfx::Renderer& r) { draw(r, c.prepare); });
+        const auto uploads = renderer_->stats().glyphUploads - before;
+        EXPECT_GE(uploads, 1u);
+        EXPECT_LE(uploads, c.maxUploads);
+        EXPECT_GE(renderer_->stats().drawCalls, 6u);
+        EXPECT_FALSE(renderer_->glyphs().pendingUpload());
+        // Every label has ink where it was drawn: its glyphs were uploaded before use.
+        for (size_t i = 0; i < labels.size(); ++i) {
+            int ink = 0;
+            Ink(image, {10, 20.0f + 60 * i, 230, 30}, &ink);
+            EXPECT_GT(ink, 100) << "label " << i;
+        }
+        // The next frame finds every glyph in place and uploads nothing.
+        const auto settled = renderer_->stats().glyphUploads;
+        Frame([&](gfx::Renderer& r) { draw(r, c.prepare); });
+        EXPECT_EQ(renderer_->stats().glyphUploads, settled);
+    }
+}
+
+// Pictures carry a full mipmap chain built on the CPU: a fine checkerboard shown much smaller
+// comes out as its mean (mid grey), never black (an incomplete chain samples as black) nor
+// aliased to one of its colours. Odd sizes keep every row and column in the mean.
+TEST_F(RenderTest, PicturesShownSmallAverageTheirPixels) {
+    for (int size : {64, 63, 50}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> rgba(static_cast<size_t>(size) * size * 4, 255);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if ((x + y) % 2)
+                    for (int c = 0; c < 3; ++c)
+                        rgba[(static_cast<size_t>(y) * size + x) * 4 + c] = 0;
+        int identity = 0;
+        auto image = Frame([&](gfx::Renderer& r) {
+            Quad q = Solid({100, 100, 8, 8}, {1, 1, 1, 1});
+            q.texture = r.PictureTexture(&identity, 1, {rgba.data(), size, size});
+            r.DrawQuad(q);
+        });
+        Rgba centre = At(image, 104, 104);
+        EXPECT_NEAR(centre.r, 128, 24);
+        EXPECT_NEAR(centre.g, 128, 24);
+        renderer_->ReleasePicture(&identity);
+    }
+}
+
+}  // namespace
