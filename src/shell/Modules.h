@@ -13,14 +13,16 @@ public:
 template <class T>
 class AModuleBaseOf : public AModuleBase {
 public:
-    AModuleBaseOf() { instance = static_cast<T*>(this); }
+    // The derived part is not built yet while this constructor runs: keep the base pointer
+    // and convert when asked.
+    AModuleBaseOf() { instance = this; }
     ~AModuleBaseOf() override {
-        if (instance == static_cast<T*>(this)) instance = nullptr;
+        if (instance == this) instance = nullptr;
     }
-    static T* GetInstance() { return instance; }
+    static T* GetInstance() { return static_cast<T*>(instance); }
 
 private:
-    static inline T* instance = nullptr;
+    static inline AModuleBaseOf* instance = nullptr;
 };
 
 struct IAwake {
