@@ -42,8 +42,15 @@ struct FontFace::Impl {
 #ifdef VINTORELK_GFX_HARFBUZZ
     hb_font_t* hb = nullptr;
 #endif
+    // The size the face is set to, in 26.6; setting it again is skipped (FreeType
+    // recomputes the size's metrics and hinting data on every call).
+    mutable FT_F26Dot6 size = -1;
     float SetSize(float px) const {
-        FT_Set_Char_Size(face, 0, To26Dot6(px), 72, 72);
+        const FT_F26Dot6 want = To26Dot6(px);
+        if (want != size) {
+            FT_Set_Char_Size(face, 0, want, 72, 72);
+            size = want;
+        }
         return px;
     }
     ~Impl() {

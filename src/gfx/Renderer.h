@@ -30,6 +30,8 @@ struct Quad {
     float cornerRadius = 0;  // rounded corners, in local units, antialiased
     float borderWidth = 0;   // > 0: only a ring this wide along the (rounded) edge
     float softness = 0;      // > 0: edges fade over this width (soft shadows)
+    // false: no antialiased edge (pieces that tile without seams, such as 9-slice parts).
+    bool smoothEdges = true;
 };
 
 // A clipping rectangle in the local space of `transform`.

@@ -371,6 +371,12 @@ void Renderer2D::AddQuad(const Quad& quad, Mode mode) {
         uv[i][1] = vBottom + (vTop - vBottom) * fy;
     }
     float radius = std::clamp(quad.cornerRadius, 0.0f, std::min(halfW, halfH));
+    if (!quad.smoothEdges) {
+        // Every pixel the rasteriser covers is fully inside, as for glyphs.
+        for (auto& l : local) l[0] = l[1] = 0;
+        halfW = halfH = 1e6f;
+        radius = 0;
+    }
     Emit(corners, uv, quad.color, local, halfW, halfH, radius, std::max(0.0f, quad.borderWidth),
          grow, mode, quad.texture);
 }

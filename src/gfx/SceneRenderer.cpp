@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx/Utf8.h"
 #include "host/Canvas.h"
+#include "host/EventSystem.h"
 #include "host/Graphics.h"
+#include "host/InputField.h"
 #include "host/Scene.h"
 #include "host/SceneComponents.h"
+#include "host/Time.h"
 #include "host/ViewObject.h"
 
 namespace gfx {
@@ -121,6 +125,7 @@ RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) 
 void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     ++frame_;
     list_.Update(scene);
+    FindFocusedField(scene);
     FrameInfo info;
     info.framebufferWidth = frame.framebufferWidth;
     info.framebufferHeight = frame.framebufferHeight;
@@ -264,6 +269,7 @@ void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
     const Mat4 transform = ToGfx(world);
     if (auto* text = dynamic_cast<host::Text*>(graphic)) {
         DrawLabel(*text, rect, transform, AxisScale(world) * pixelRatio);
+        if (text == caretText_) DrawCaret(*text, rect, transform, AxisScale(world) * pixelRatio);
     } else if (auto* image = dynamic_cast<host::Image*>(graphic)) {
         DrawImage(*image, rect, transform);
     } else if (auto* raw = dynamic_cast<host::RawImage*>(graphic)) {
@@ -308,7 +314,12 @@ void SceneRenderer::DrawImage(const host::Image& image, const RectF& box, const 
         renderer_.DrawShadow(rect, transform, image.cornerRadius, image.shadowSize,
                              {0, -image.shadowSize * 0.35f}, shadow);
     }
-    if (color.a > 0) renderer_.DrawQuad(q);
+    if (color.a > 0) {
+        if (image.imageType == host::Image::Type::Sliced && q.texture)
+            DrawSliced(image, q);
+        else
+            renderer_.DrawQuad(q);
+    }
     if (image.outlineWidth > 0 && image.outlineColor.a > 0) {
         Quad ring;
         ring.rect = rect;
@@ -318,6 +329,38 @@ void SceneRenderer::DrawImage(const host::Image& image, const RectF& box, const 
         ring.cornerRadius = image.cornerRadius;
         ring.borderWidth = image.outlineWidth;
         renderer_.DrawQuad(ring);
+    }
+}
+
+void SceneRenderer::DrawSliced(const host::Image& image, const Quad& whole) {
+    const host::PicturePtr& p = image.picture;
+    const float pw = static_cast<float>(p->width()), ph = static_cast<float>(p->height());
+    const RectF& r = whole.rect;
+    // Border widths in picture pixels, one picture pixel a local unit; when the rectangle is
+    // smaller than two borders, both shrink in proportion.
+    float left = std::clamp(image.border.x, 0.0f, pw),
+          right = std::clamp(image.border.width, 0.0f, pw);
+    float bottom = std::clamp(image.border.y, 0.0f, ph),
+          top = std::clamp(image.border.height, 0.0f, ph);
+    if (left + right > pw) right = std::max(0.0f, pw - left);
+    if (bottom + top > ph) top = std::max(0.0f, ph - bottom);
+    const float sx = left + right > r.width ? r.width / (left + right) : 1.0f;
+    const float sy = bottom + top > r.height ? r.height / (bottom + top) : 1.0f;
+    // Columns and rows in local units and in uv (v from the picture's top).
+    const float xs[4] = {r.x, r.x + left * sx, r.x + r.width - right * sx, r.x + r.width};
+    const float us[4] = {0, left / pw, 1 - right / pw, 1};
+    const float ys[4] = {r.y, r.y + bottom * sy, r.y + r.height - top * sy, r.y + r.height};
+    const float vs[4] = {1, 1 - bottom / ph, top / ph, 0};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            Quad part = whole;
+            part.rect = {xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
+            if (part.rect.width <= 0 || part.rect.height <= 0) continue;
+            part.uv = {us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]};
+            part.cornerRadius = 0;
+            part.smoothEdges = false;
+            renderer_.DrawQuad(part);
+        }
     }
 }
 
@@ -338,6 +381,69 @@ void SceneRenderer::DrawRawImage(const host::RawImage& image, const RectF& rect,
                               PixelView{p->rgba().data(), p->width(), p->height()});
     }
     if (q.color.a > 0 && !rect.Empty()) renderer_.DrawQuad(q);
+}
+
+void SceneRenderer::FindFocusedField(host::Scene& scene) {
+    caretText_ = nullptr;
+    host::ViewObject* selected = scene.events().selected();
+    auto* field = selected ? selected->GetComponent<host::InputField>() : nullptr;
+    const host::Text* label = field && field->isFocused() ? field->textComponent.Get() : nullptr;
+    if (!label) {
+        caretLastText_ = nullptr;
+        return;
+    }
+    caretText_ = label;
+    const size_t composition = DecodeUtf8(field->composition()).size();
+    compositionStart_ = static_cast<size_t>(std::max(0, field->caretPosition()));
+    compositionEnd_ = compositionStart_ + composition;
+    caretIndex_ = compositionEnd_;  // after what is being composed
+    // Solid while typing: a moved caret or a changed text starts the blink afresh.
+    const double now = host::Time::realtimeSinceStartup();
+    if (label != caretLastText_ || caretIndex_ != caretLastIndex_ || label->text != caretShown_) {
+        caretLastText_ = label;
+        caretLastIndex_ = caretIndex_;
+        caretShown_ = label->text;
+        caretSince_ = now;
+    }
+    caretVisible_ = std::fmod(now - caretSince_, 1.0) < 0.5;
+}
+
+void SceneRenderer::DrawCaret(const host::Text& text, const RectF& rect, const Mat4& transform,
+                              float rasterScale) {
+    auto layout = LabelLayout(text, rect, rasterScale);
+    if (!layout) return;
+    Color color = ToGfx(text.EffectiveColor());
+    if (color.a <= 0) return;
+    // Two reference pixels wide (the label's local units are the canvas's reference pixels).
+    constexpr float kWidth = 2;
+    const Mat4 local = transform * Mat4::Translate(rect.x, rect.y);
+    if (compositionEnd_ > compositionStart_ && !layout->lines.empty()) {
+        const size_t first = layout->LineOf(compositionStart_);
+        const size_t last = layout->LineOf(compositionEnd_);
+        for (size_t l = first; l <= last; ++l) {
+            const TextLine& line = layout->lines[l];
+            const float x0 = l == first ? layout->CaretX(compositionStart_, l) : line.x;
+            const float x1 = l == last ? layout->CaretX(compositionEnd_, l)
+                                       : layout->CaretX(line.firstChar + line.charCount, l);
+            if (x1 <= x0) continue;
+            Quad underline;
+            underline.rect = {x0, line.baseline + layout->descender * 0.35f - kWidth / 2, x1 - x0,
+                              kWidth};
+            underline.transform = local;
+            underline.color = color;
+            renderer_.DrawQuad(underline);
+        }
+    }
+    if (!caretVisible_) return;
+    const RectF box = layout->CaretBox(caretIndex_);
+    Quad caret;
+    // On whole raster pixels, so it is as crisp as the stems beside it.
+    const float rs = rasterScale > 0 ? rasterScale : 1.0f;
+    const float left = std::round((box.x - kWidth / 2) * rs) / rs;
+    caret.rect = {left, box.y, std::max(kWidth, 1 / rs), box.height};
+    caret.transform = local;
+    caret.color = color;
+    renderer_.DrawQuad(caret);
 }
 
 void SceneRenderer::DrawLabel(const host::Text& text, const RectF& rect, const Mat4& transform,

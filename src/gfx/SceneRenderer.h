@@ -6,6 +6,7 @@
 // the main camera without one draws them into the frame behind the screen canvases.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -77,9 +78,15 @@ class SceneRenderer {
                                                   float rasterScale);
     void DrawObject(host::ViewObject* object, float pixelRatio);
     void DrawImage(const host::Image& image, const RectF& rect, const Mat4& transform);
+    // A Sliced image: nine parts, the corners at the picture's own size.
+    void DrawSliced(const host::Image& image, const Quad& whole);
     void DrawRawImage(const host::RawImage& image, const RectF& rect, const Mat4& transform);
     void DrawLabel(const host::Text& text, const RectF& rect, const Mat4& transform,
                    float pixelRatio);
+    // The caret and the composition underline of the focused input field's label.
+    void DrawCaret(const host::Text& text, const RectF& rect, const Mat4& transform,
+                   float rasterScale);
+    void FindFocusedField(host::Scene& scene);
     void SyncMasks(int clip);
     void PopAllMasks();
     void DrawWorld(host::Scene& scene, host::Camera& camera, float aspect, float pixelRatio);
@@ -95,6 +102,17 @@ class SceneRenderer {
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
     std::uint64_t frame_ = 0;
+    // The focused input field this frame: the label it edits, the caret and the composition
+    // in characters of what the label shows.
+    const host::Text* caretText_ = nullptr;
+    size_t caretIndex_ = 0;
+    size_t compositionStart_ = 0, compositionEnd_ = 0;
+    // The caret blinks at 1 Hz from the moment it last moved or the text changed.
+    std::string caretShown_;
+    const host::Text* caretLastText_ = nullptr;
+    size_t caretLastIndex_ = 0;
+    double caretSince_ = 0;
+    bool caretVisible_ = false;
 };
 
 // host::TextMeasurer over the renderer's text engine, so that preferred sizes measure with

@@ -102,6 +102,41 @@ RectF TextLayout::Bounds() const {
     return {x0, bottom, x1 - x0, top - bottom};
 }
 
+size_t TextLayout::LineOf(size_t index) const {
+    size_t line = 0;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].firstChar <= index) line = k;
+    return line;
+}
+
+float TextLayout::CaretX(size_t index, size_t line) const {
+    if (line >= lines.size()) return 0;
+    const TextLine& l = lines[line];
+    if (l.glyphCount == 0) return l.x;
+    for (size_t g = l.firstGlyph; g < l.firstGlyph + l.glyphCount; ++g)
+        if (glyphs[g].cluster >= index) return glyphs[g].x;
+    const PositionedGlyph& last = glyphs[l.firstGlyph + l.glyphCount - 1];
+    return last.x + last.advance;
+}
+
+RectF TextLayout::CaretBox(size_t index) const {
+    const float em = ascender - descender;
+    if (!lines.empty()) {
+        const size_t line = LineOf(index);
+        return {CaretX(index, line), lines[line].baseline + descender, 0, em};
+    }
+    // No text: the first line's place under the style's alignment.
+    float top = boxHeight;
+    if (style.vAlign == VAlign::Middle) top = (boxHeight + lineHeight) / 2;
+    if (style.vAlign == VAlign::Lower) top = lineHeight;
+    const float rs = style.rasterScale > 0 ? style.rasterScale : 1.0f;
+    const float baseline = std::round((top - (lineHeight - em) / 2 - ascender) * rs) / rs;
+    float x = 0;
+    if (boxWidth > 0 && style.hAlign == HAlign::Center) x = boxWidth / 2;
+    if (boxWidth > 0 && style.hAlign == HAlign::Right) x = boxWidth;
+    return {x, baseline + descender, 0, em};
+}
+
 TextEngine::TextEngine(std::shared_ptr<FontLibrary> fonts)
     : fonts_(fonts ? std::move(fonts) : std::make_shared<FontLibrary>()) {}
 
@@ -232,7 +267,8 @@ TextLayout TextEngine::Compute(std::string_view utf8, const TextStyle& style, fl
         // with pen positions relative to each line's left edge.
         size_t base = L.glyphs.size();
         for (size_t k = 0; k < shaped.size(); ++k)
-            L.glyphs.push_back({faces[k], shaped[k].glyph, 0, 0});
+            L.glyphs.push_back(
+                {faces[k], shaped[k].glyph, 0, 0, shaped[k].cluster, shaped[k].advance});
         for (size_t k = firstLine; k < pending.size(); ++k) {
             PendingLine& line = pending[k];
             float pen = 0;

@@ -40,6 +40,8 @@ struct PositionedGlyph {
     std::uint32_t glyph = 0;
     float x = 0;  // pen position on the baseline
     float y = 0;
+    std::uint32_t cluster = 0;  // index of the first character of `text` it shows
+    float advance = 0;          // pen movement to the next glyph
 };
 
 struct TextLine {
@@ -67,6 +69,16 @@ struct TextLayout {
     std::u32string text;  // decoded, invalid bytes replaced
     // Ink bounds would need rasterising; this is the union of the line boxes.
     RectF Bounds() const;
+    // The line that shows character `index` of `text` (an index past the end: the last
+    // line); 0 for a layout without lines.
+    size_t LineOf(size_t index) const;
+    // Where a caret before character `index` stands on `line` (from LineOf): the pen position
+    // of the first glyph of that character or a later one, else the end of the line's last
+    // glyph. Box-local.
+    float CaretX(size_t index, size_t line) const;
+    // A caret before character `index`: x and the font's em box on that line's baseline
+    // (zero width). A layout of no text still places it where its first line would be.
+    RectF CaretBox(size_t index) const;
 };
 
 struct TextCounters {

@@ -172,6 +172,7 @@ void RegisterBuiltinComponents() {
                 .Add("type", &Image::imageType)
                 .Add("preserveAspect", &Image::preserveAspect)
                 .Add("fillAmount", &Image::fillAmount)
+                .Add("border", &Image::border)
                 .Add("cornerRadius", &Image::cornerRadius)
                 .Add("outlineWidth", &Image::outlineWidth)
                 .Add("outlineColor", &Image::outlineColor)

@@ -26,6 +26,10 @@ public:
     Type imageType = Type::Simple;
     bool preserveAspect = false;
     float fillAmount = 1;
+    // Sliced: the picture's border widths in its pixels, x = left, y = bottom, width = right,
+    // height = top. The corners are drawn unscaled, the edges stretch along one axis and the
+    // centre along both.
+    Rect border;
     // Rounded corners and an outline, in reference pixels (0: none).
     float cornerRadius = 0;
     float outlineWidth = 0;

@@ -9,7 +9,13 @@
 #include <functional>
 
 #include "gfx/Renderer2D.h"
+#include "gfx/SceneRenderer.h"
 #include "gfx/Window.h"
+#include "host/Graphics.h"
+#include "host/Harness.h"
+#include "host/InputField.h"
+#include "host/Picture.h"
+#include "platform/Clock.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -584,6 +590,197 @@ TEST_F(RenderTest, PicturesShownSmallAverageTheirPixels) {
         EXPECT_NEAR(centre.g, 128, 24);
         renderer_->ReleasePicture(&identity);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The scene host's tree drawn through SceneRenderer: one pixel a point, no canvas scaling, so
+// a label's local units are frame pixels.
+class RenderSceneTest : public RenderTest {
+  protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        clock_ = std::make_shared<platform::ManualClock>(50.0);
+        platform::Clock::SetDefault(clock_);
+        harness_ = std::make_unique<host::Harness>(host::Vec2{kWidth, kHeight});
+        measurer_ = std::make_unique<gfx::HostTextMeasurer>(*Engine());
+        host::TextMeasurer::Install(measurer_.get());
+        scene_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
+    }
+    void TearDown() override {
+        scene_.reset();
+        harness_.reset();
+        host::TextMeasurer::Install(nullptr);
+        platform::Clock::SetDefault(nullptr);
+    }
+    host::ViewObject* Load(const std::string& json) {
+        std::string error;
+        host::ViewObject* root = harness_->LoadJson(json, nullptr, &error);
+        EXPECT_TRUE(root) << error;
+        harness_->RunFrames(1);
+        return root;
+    }
+    gfx::Image Draw() {
+        gfx::SceneFrame f;
+        f.framebufferWidth = kWidth;
+        f.framebufferHeight = kHeight;
+        f.logicalWidth = kWidth;
+        f.logicalHeight = kHeight;
+        f.clear = {0, 0, 0, 1};
+        scene_->Render(harness_->scene(), f);
+        gfx::Image image = renderer_->Screenshot();
+        window_->Present();
+        return image;
+    }
+    // Pixels of the column x within [y0, y1) that are not background.
+    static int InkInColumn(const gfx::Image& image, int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) n += IsBackground(image, x, y) ? 0 : 1;
+        return n;
+    }
+
+    std::shared_ptr<platform::ManualClock> clock_;
+    std::unique_ptr<host::Harness> harness_;
+    std::unique_ptr<gfx::HostTextMeasurer> measurer_;
+    std::unique_ptr<gfx::SceneRenderer> scene_;
+};
+
+// A field at (20, 100), 240 x 40, whose label fills it; "AB " so the caret after the space
+// stands clear of the letters' ink.
+constexpr const char* kFieldScene = R"({"name": "Canvas", "rect": {"stretch": true},
+  "components": [{"type": "Canvas"}],
+  "children": [{"name": "Field",
+    "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [20, 100], "size": [240, 40]},
+    "components": [{"type": "Image", "color": "#000000"},
+                   {"type": "InputField", "textComponent": "Field/Text", "text": "AB "}],
+    "children": [{"name": "Text", "rect": {"stretch": true},
+      "components": [{"type": "Text", "text": "", "fontSize": 20, "color": "#FFFFFF",
+                      "alignment": "MiddleLeft", "horizontalOverflow": "Overflow"}]}]}]})";
+
+TEST_F(RenderSceneTest, FocusedFieldShowsABlinkingCaretAfterItsText) {
+    Load(kFieldScene);
+    auto* field = harness_->Find("Field")->GetComponent<host::InputField>();
+    ASSERT_TRUE(field);
+    auto* label = harness_->Find("Field/Text")->GetComponent<host::Text>();
+    // Where the caret belongs: after the third character of the label's own layout.
+    auto layout = Engine()->Layout("AB ", gfx::StyleOf(*label, 1), 240, 40);
+    const gfx::RectF box = layout->CaretBox(3);
+    const int x = 20 + static_cast<int>(std::lround(box.x));
+    const int y0 = 100 + static_cast<int>(box.y) + 2, y1 = 100 + static_cast<int>(box.Top()) - 2;
+    ASSERT_GT(box.x, 10);
+    ASSERT_GT(y1 - y0, 10);
+
+    auto blurred = Draw();
+    EXPECT_EQ(InkInColumn(blurred, x, y0, y1), 0) << "no caret without the focus";
+    int letters = 0;
+    Ink(blurred, {20, 100, box.x - 3, 40}, &letters);
+    EXPECT_GT(letters, 20) << "the text itself is drawn";
+
+    ASSERT_TRUE(harness_->Click("Field"));
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->caretPosition(), 3);
+    auto focused = Draw();
+    EXPECT_EQ(InkInColumn(focused, x, y0, y1), y1 - y0) << "a solid caret at x " << x;
+    EXPECT_TRUE(Near(At(focused, x, (y0 + y1) / 2), {255, 255, 255, 255}, 40))
+        << "in the text colour";
+    EXPECT_EQ(InkInColumn(focused, x + 4, y0, y1), 0) << "two pixels wide, not more";
+
+    // It blinks at 1 Hz: off for the second half of each second, back on after it.
+    clock_->Advance(0.7);
+    EXPECT_EQ(InkInColumn(Draw(), x, y0, y1), 0);
+    clock_->Advance(0.4);
+    EXPECT_EQ(InkInColumn(Draw(), x, y0, y1), y1 - y0);
+    // Typing keeps it solid: a moved caret starts the blink afresh.
+    clock_->Advance(0.5);
+    field->MoveCaret(-1);
+    EXPECT_GT(
+        InkInColumn(Draw(), 20 + static_cast<int>(std::lround(layout->CaretBox(2).x)), y0, y1), 0);
+
+    field->DeactivateInputField();
+    EXPECT_EQ(InkInColumn(Draw(), x, y0, y1), 0) << "gone once the field is left";
+}
+
+TEST_F(RenderSceneTest, CompositionIsUnderlinedAndTheCaretFollowsIt) {
+    Load(kFieldScene);
+    auto* field = harness_->Find("Field")->GetComponent<host::InputField>();
+    auto* label = harness_->Find("Field/Text")->GetComponent<host::Text>();
+    ASSERT_TRUE(harness_->Click("Field"));
+    field->SetComposition("xyz");
+    auto layout = Engine()->Layout(field->DisplayText(), gfx::StyleOf(*label, 1), 240, 40);
+    ASSERT_EQ(layout->lines.size(), 1u);
+    const float start = layout->CaretX(3, 0), end = layout->CaretX(6, 0);
+    ASSERT_GT(end - start, 10);
+    auto image = Draw();
+    // Under the composed letters, below their baseline: a line of the text colour.
+    const int baseline = 100 + static_cast<int>(layout->lines[0].baseline);
+    int underline = 0;
+    Ink(image, {20 + start + 1, static_cast<float>(baseline - 6), end - start - 2, 5}, &underline);
+    EXPECT_GT(underline, (end - start - 2) * 1.5);
+    // Nothing under the committed "AB".
+    int under = 0;
+    Ink(image,
+        {20 + layout->CaretX(0, 0), static_cast<float>(baseline - 6),
+         layout->CaretX(2, 0) - layout->CaretX(0, 0), 5},
+        &under);
+    EXPECT_LT(under, 6);
+    // The caret stands after the composition.
+    const int x = 20 + static_cast<int>(std::lround(layout->CaretBox(6).x));
+    EXPECT_GT(InkInColumn(image, x, baseline, baseline + 10), 8);
+}
+
+// A Sliced image: a 12 x 12 picture with 4-pixel borders, red corners, green edges and a blue
+// centre, stretched over 120 x 60. The corners keep their 4 pixels, the edges stretch along
+// their length only, the centre fills the rest; the nine parts meet without seams.
+TEST_F(RenderSceneTest, SlicedImageKeepsItsCornersUnscaled) {
+    Load(R"({"name": "Canvas", "rect": {"stretch": true}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "Panel",
+        "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [40, 50], "size": [120, 60]},
+        "components": [{"type": "Image", "border": [4, 4, 4, 4]}]}]})");
+    auto* image = harness_->Find("Panel")->GetComponent<host::Image>();
+    ASSERT_TRUE(image);
+    // (A template cannot name the image type: its "type" key names the component.)
+    image->imageType = host::Image::Type::Sliced;
+    EXPECT_EQ(image->border.x, 4);
+    EXPECT_EQ(image->border.height, 4);
+    std::vector<std::uint8_t> rgba(12 * 12 * 4, 255);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool edgeX = x < 4 || x >= 8, edgeY = y < 4 || y >= 8;
+            std::uint8_t* p = &rgba[(y * 12 + x) * 4];
+            p[0] = edgeX && edgeY ? 255 : 0;
+            p[1] = edgeX != edgeY ? 255 : 0;
+            p[2] = !edgeX && !edgeY ? 255 : 0;
+        }
+    image->picture = std::make_shared<host::Picture>(12, 12, std::move(rgba), "slice-test");
+    auto shot = Draw();
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    struct Probe {
+        int x, y;
+        Rgba want;
+    };
+    const Probe probes[] = {
+        {41, 51, red},    {42, 52, red},      // bottom-left corner, 4 px square
+        {158, 108, red},  {157, 107, red},    // top-right corner
+        {41, 108, red},   {158, 51, red},     // the other two
+        {100, 51, green}, {100, 108, green},  // bottom and top edges, stretched along x
+        {41, 80, green},  {158, 80, green},   // left and right edges
+        {100, 80, blue},  {60, 70, blue},     // centre (its texels near the border blend
+                                              // with the edges' under linear filtering)
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(shot, p.x, p.y), p.want, 40))
+            << "at " << p.x << "," << p.y << ": " << At(shot, p.x, p.y).r << " "
+            << At(shot, p.x, p.y).g << " " << At(shot, p.x, p.y).b;
+    // Stretched corners would reach past 4 px: 6 px in from the corner is edge or centre.
+    EXPECT_FALSE(Near(At(shot, 46, 51), red, 60));
+    EXPECT_FALSE(Near(At(shot, 41, 56), red, 60));
+    // No seam between the parts: every pixel of the panel is covered.
+    int covered = 0;
+    Ink(shot, {40, 50, 120, 60}, &covered);
+    EXPECT_EQ(covered, 120 * 60);
 }
 
 }  // namespace

@@ -298,3 +298,45 @@ TEST(NullRenderer, CountsAndKeepsMasksBalanced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextLayoutTest, CaretStandsBeforeItsCharacterOnItsLine) {
+    gfx::TextStyle style = Style();
+    style.size = 20;
+    // Two lines: "ab cd" breaks after the space when the box holds one word.
+    const float word = Engine().Measure("ab ", style).x;
+    gfx::TextLayout l = Engine().Compute("ab cd", style, word + 1, 100);
+    ASSERT_EQ(l.lines.size(), 2u);
+    EXPECT_EQ(l.LineOf(0), 0u);
+    EXPECT_EQ(l.LineOf(3), 1u);
+    EXPECT_EQ(l.LineOf(99), 1u) << "past the end: the last line";
+    EXPECT_FLOAT_EQ(l.CaretX(0, 0), l.glyphs[0].x);
+    EXPECT_FLOAT_EQ(l.CaretX(1, 0), l.glyphs[1].x);
+    EXPECT_FLOAT_EQ(l.CaretX(3, 1), l.lines[1].x) << "the start of the second line";
+    const gfx::PositionedGlyph& d = l.glyphs.back();
+    EXPECT_FLOAT_EQ(l.CaretX(5, 1), d.x + d.advance) << "after the last character";
+    gfx::RectF box = l.CaretBox(5);
+    EXPECT_FLOAT_EQ(box.y, l.lines[1].baseline + l.descender);
+    EXPECT_FLOAT_EQ(box.height, l.ascender - l.descender);
+
+    // No text: the caret stands where the first line would, under the alignment.
+    struct Case {
+        gfx::HAlign h;
+        gfx::VAlign v;
+        float wantX;
+    };
+    for (Case c : {Case{gfx::HAlign::Left, gfx::VAlign::Upper, 0},
+                   Case{gfx::HAlign::Center, gfx::VAlign::Middle, 100},
+                   Case{gfx::HAlign::Right, gfx::VAlign::Lower, 200}}) {
+        style.hAlign = c.h;
+        style.vAlign = c.v;
+        gfx::TextLayout empty = Engine().Compute("", style, 200, 80);
+        gfx::TextLayout one = Engine().Compute("x", style, 200, 80);
+        gfx::RectF e = empty.CaretBox(0);
+        EXPECT_FLOAT_EQ(e.x, c.wantX);
+        EXPECT_FLOAT_EQ(e.y, one.CaretBox(0).y) << "the baseline a first character gets";
+    }
+}
+
+}  // namespace
