@@ -581,9 +581,9 @@ CD_NO_TSAN Image RenderTexture(Family f, uint64_t seed, int size, double zoom) {
                 c = Scale(c, 0.97 + weave);
             }
             uint8_t* px = &img.rgb[(static_cast<size_t>(y) * size + x) * 3];
-            px[0] = static_cast<uint8_t>(Clamp01(c.r) * 255.0 + 0.5);
-            px[1] = static_cast<uint8_t>(Clamp01(c.g) * 255.0 + 0.5);
-            px[2] = static_cast<uint8_t>(Clamp01(c.b) * 255.0 + 0.5);
+            px[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255.0));
+            px[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255.0));
+            px[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255.0));
         }
     }
     return img;

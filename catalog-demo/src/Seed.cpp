@@ -21,7 +21,8 @@
 #include "Database.h"
 #include "Image.h"
 
-extern char** environ;
+// POSIX leaves this declaration to the program; glibc has one only under _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace catalog_demo {
 
@@ -435,12 +436,10 @@ std::string ModelPackage(int shape) {
         const float n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
         for (int f = 0; f < 6; ++f) {
             const float* d = n[f];
-            const float u[3] = {d[1] != 0 ? 1.f : 0.f, 0, d[1] == 0 ? 0.f : 0.f};
             float a[3] = {std::fabs(d[0]) > 0 ? 0.f : 1.f, 0, std::fabs(d[0]) > 0 ? 1.f : 0.f};
             if (std::fabs(d[1]) > 0) a[0] = 1, a[2] = 0;
             float b[3] = {d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2],
                           d[0] * a[1] - d[1] * a[0]};
-            (void)u;
             const uint16_t start = static_cast<uint16_t>(pos.size() / 3);
             for (int k = 0; k < 4; ++k) {
                 const float su = (k == 1 || k == 2) ? 1.f : -1.f, sv = (k >= 2) ? 1.f : -1.f;
@@ -537,7 +536,7 @@ std::string FindProgram(const std::string& name) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
         if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
@@ -564,6 +563,7 @@ bool WriteVideo(const std::string& ffmpeg, const fs::path& out, const Image& sur
         "-crf", "28",           "-pix_fmt",          "yuv420p", "-threads",
         "1",    "-movflags",    "+faststart",        outPath};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -1226,6 +1226,7 @@ SeedResult SeedCatalogue(const std::string& dbPath, const std::string& filesDir,
         static const Family kVideoFamilies[] = {Family::Marble, Family::Brushed, Family::Oak,
                                                 Family::Marble, Family::Pebble};
         for (int v = 0; v < 5; ++v) {
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation): several loops fill jobs
             jobs.push_back([&, v] {
                 Image surface = RenderTexture(kVideoFamilies[v], 900 + v, 768, 1.6);
                 WriteFile(root / ("Image/video/V" + Pad(v + 1, 2) + ".jpg"),
@@ -1404,6 +1405,7 @@ SeedResult SeedCatalogue(const std::string& dbPath, const std::string& filesDir,
         std::mutex errorMutex;
         std::string firstError;
         std::vector<std::thread> pool_threads;
+        pool_threads.reserve(static_cast<size_t>(workers));
         for (int w = 0; w < workers; ++w) {
             pool_threads.emplace_back([&] {
                 while (true) {

@@ -367,14 +367,14 @@ struct Server::Impl {
                 for (size_t i = 0; i < broken.size(); ++i)
                     broken[i] = static_cast<char>(broken[i] ^ 0x5A);
             }
-            res.set_content(broken, type.c_str());
+            res.set_content(broken, type);
             return;
         }
         // Truncated: announce the whole length, send half, then close.
         auto shared = std::make_shared<std::string>(std::move(body));
         const size_t length = shared->size();
         res.body.clear();
-        res.set_content_provider(length, type.c_str(),
+        res.set_content_provider(length, type,
                                  [shared](size_t offset, size_t, httplib::DataSink& sink) {
                                      const size_t half = shared->size() / 2;
                                      if (offset < half)
@@ -1363,7 +1363,7 @@ struct Server::Impl {
                 SendJson(res, res.status, Envelope("", res.status, ReasonPhrase(res.status)));
         });
         http.set_exception_handler(
-            [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
                 SendJson(res, 500, Envelope("", 500, "internal error"));
             });
         // Files go straight to their handler, before the pattern routes are tried.
