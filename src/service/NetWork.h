@@ -91,10 +91,11 @@ class NetWork : public MonoSingleton<NetWork> {
     // --- catalogue queries
     host::Task GetStuffs();
     host::Task GetStuffsChild(std::function<void(Answer<JsonData::Stuffs>, const Item&)> callBack,
-                              std::int32_t id, Item item, String Filtercategory);
+                              std::int32_t id, Item item, const String& Filtercategory);
     host::Task PostMaterialModel(std::function<void(Answer<JsonData::ThreeData>)> callBack,
                                  std::int32_t one, std::int32_t two, std::int32_t three,
-                                 std::int32_t isres, String word, std::int32_t ApplicationId);
+                                 std::int32_t isres, const String& word,
+                                 std::int32_t ApplicationId);
     host::Task PostProductModel(
         std::function<void(Answer<JsonData::MaterialcategoryBookModelData>)> callBack,
         std::int32_t ParentID);

@@ -47,10 +47,9 @@ host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userNam
         if (callBack) callBack(false);
         SetText(errorUI, RedactSecrets(response.errorText));
         SetShown(errorObj, true);
-    } else if (auto answer = ReadAnswer<JsonData::UserData>(path, response); !answer) {
-        if (callBack) callBack(false);
-    } else if (!answer->data) {
-        if (callBack) callBack(false);  // wrong name or password
+    } else if (auto answer = ReadAnswer<JsonData::UserData>(path, response);
+               !answer || !answer->data) {
+        if (callBack) callBack(false);  // unreadable answer, or wrong name or password
     } else if (!JsonData::ApplyLogin(*answer->data, userName, password)) {
         // The session keeps its customer: an id that is not a decimal integer cannot be sent
         // back with the collection requests.

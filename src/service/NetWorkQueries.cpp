@@ -23,9 +23,9 @@ std::string Levels(std::int32_t one, std::int32_t two, std::int32_t three) {
 // the desktop category tree. Nothing is called back.
 host::Task NetWork::GetStuffs() {
     return RunQuery<JsonData::Stuffs>(
-        Query::Get("/api/service/stuffs"), [](Answer<JsonData::Stuffs> answer) {
-            for (const JsonData::data& entry :
-                 answer->data.value_or(std::vector<JsonData::data>{})) {
+        Query::Get("/api/service/stuffs"), [](const Answer<JsonData::Stuffs>& answer) {
+            if (!answer->data) return;
+            for (const JsonData::data& entry : *answer->data) {
                 if (entry.CategoryName == "数字样品") math = entry.CategoryId;
                 if (entry.CategoryName == "数字花纹") flowers = entry.CategoryId;
                 const std::string key = std::to_string(entry.CategoryId);
@@ -52,7 +52,7 @@ host::Task NetWork::GetStuffs() {
 
 host::Task NetWork::GetStuffsChild(
     std::function<void(Answer<JsonData::Stuffs>, const Item&)> callBack, std::int32_t id, Item item,
-    String) {
+    const String&) {
     // The query always carries the session's filter, whatever the caller passed.
     auto fields =
         platform::FormEncoding().Add("id", id).Add("Filtercategory", JsonData::Filtercategory);
@@ -65,7 +65,8 @@ host::Task NetWork::GetStuffsChild(
 
 host::Task NetWork::PostMaterialModel(std::function<void(Answer<JsonData::ThreeData>)> callBack,
                                       std::int32_t one, std::int32_t two, std::int32_t three,
-                                      std::int32_t isres, String word, std::int32_t ApplicationId) {
+                                      std::int32_t isres, const String& word,
+                                      std::int32_t ApplicationId) {
     platform::FormEncoding fields;
     fields.Add("OneclassId", LevelText(one))
         .Add("TwoclassId", LevelText(two))
@@ -136,14 +137,15 @@ host::Task NetWork::GetCpmpanyInformation(
          item = std::move(item)](Answer<JsonData::GetCompanyInformationData> answer) {
             // The nodes replace the last answer's; item lists of known node ids stay.
             JsonData::informations.clear();
-            for (const JsonData::CompanyInformation& node :
-                 answer->data.value_or(std::vector<JsonData::CompanyInformation>{})) {
-                JsonData::informations.push_back(node);
-                const std::int32_t id = node.CompanyInformationId;
-                if (node.NodeType == 1 && !JsonData::inforCompanys.contains(id))
-                    JsonData::inforCompanys[id] = node.TextModel;
-                if (node.NodeType == 2 && !JsonData::inforCompanyVideos.contains(id))
-                    JsonData::inforCompanyVideos[id] = node.VideoModel;
+            if (answer->data) {
+                for (const JsonData::CompanyInformation& node : *answer->data) {
+                    JsonData::informations.push_back(node);
+                    const std::int32_t id = node.CompanyInformationId;
+                    if (node.NodeType == 1 && !JsonData::inforCompanys.contains(id))
+                        JsonData::inforCompanys[id] = node.TextModel;
+                    if (node.NodeType == 2 && !JsonData::inforCompanyVideos.contains(id))
+                        JsonData::inforCompanyVideos[id] = node.VideoModel;
+                }
             }
             if (callBack) callBack(std::move(answer), item);
         });
