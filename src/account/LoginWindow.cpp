@@ -95,7 +95,7 @@ void LoginWindow::RegisterOnClick(host::ViewObject*) {
     }));
 }
 
-void LoginWindow::GetCompany(std::shared_ptr<JsonData::GetCompang> TempData) {
+void LoginWindow::GetCompany(const std::shared_ptr<JsonData::GetCompang>& TempData) {
     compantDir.clear();
     tempNames.clear();
     if (TempData && TempData->data) {

@@ -53,7 +53,7 @@ class LoginWindow : public AWindowBase {
     void LoginJudge(bool b);
     void CreatePlayData(const std::string& n, const std::string& p);
     void RegisterOnClick(host::ViewObject* go);
-    void GetCompany(std::shared_ptr<JsonData::GetCompang> TempData);
+    void GetCompany(const std::shared_ptr<JsonData::GetCompang>& TempData);
     void UpdateDropdownView(const std::vector<std::string>& showNames);
     void RegisterEnterHomePageOnClick(host::ViewObject* go);
     void JudgeRegister(const JsonData::String& CallBackData);

@@ -318,6 +318,9 @@ class Parser {
         }
     }
 
+    // `meta` is taken by value: it may be an entry of `metas_`, and the nested records that
+    // Members reads may replace that entry while its members are being read.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the copy keeps it alive
     Value Class(std::shared_ptr<ClassMeta> meta, int depth) {
         const bool first = !firstSeen_;
         firstSeen_ = true;

@@ -19,7 +19,7 @@ void Phone_MainWindow::Start() {
 }
 
 void Phone_MainWindow::BuildCompanyInformation(
-    NetWork::Answer<JsonData::GetCompanyInformationData> answer, const NetWork::Item&) {
+    const NetWork::Answer<JsonData::GetCompanyInformationData>& answer, const NetWork::Item&) {
     if (!answer || !answer->data) return;
     for (const JsonData::CompanyInformation& entry : *answer->data) {
         JsonData::inforCompanyIDs.emplace(entry.CompanyInformationId, entry.NodeType);

@@ -13,7 +13,7 @@ class Phone_MainWindow : public AWindowBase {
     void Start() override;
     // The answer of the company-information request (the tree item is not used). Entries are
     // never replaced: the first node type and titles recorded for an id stay.
-    void BuildCompanyInformation(NetWork::Answer<JsonData::GetCompanyInformationData> answer,
+    void BuildCompanyInformation(const NetWork::Answer<JsonData::GetCompanyInformationData>& answer,
                                  const NetWork::Item& item);
 };
 

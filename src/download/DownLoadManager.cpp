@@ -128,7 +128,7 @@ void DownLoadManager::HideLoading() {
 void DownLoadManager::Download(const std::string& url, const Callback& callBack,
                                std::shared_ptr<MaterialModel> mt,
                                std::shared_ptr<ColorData> colorData,
-                               std::shared_ptr<ThreeSample> threeD,
+                               const std::shared_ptr<ThreeSample>& threeD,
                                std::shared_ptr<MaterialcategoryBookModel> bookModel,
                                bool isShowLoing, std::int32_t step) {
     if (!callBack) return;
@@ -142,7 +142,7 @@ void DownLoadManager::Download(const std::string& url, const Callback& callBack,
     info.Url = url;
     info.AddCallBack(callBack);
     if (!m_waitDownloadTask.contains(url) && !m_curDownloadTask.contains(url))
-        CastTask(url, std::move(mt), std::move(colorData), std::move(threeD), std::move(bookModel),
+        CastTask(url, std::move(mt), std::move(colorData), threeD, std::move(bookModel),
                  isShowLoing, step);
 }
 
@@ -158,7 +158,7 @@ void DownLoadManager::TerminationDown() {
 
 void DownLoadManager::CastTask(std::string url, std::shared_ptr<MaterialModel> mat,
                                std::shared_ptr<ColorData> colorData,
-                               std::shared_ptr<ThreeSample> threeD,
+                               const std::shared_ptr<ThreeSample>& threeD,
                                std::shared_ptr<MaterialcategoryBookModel> bookModel, bool isS,
                                std::int32_t step) {
     (void)threeD;  // the record's 3D template comes from the session

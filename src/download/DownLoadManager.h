@@ -80,7 +80,7 @@ class DownLoadManager : public host::Component {
     static void Download(const std::string& url, const Callback& callBack,
                          std::shared_ptr<MaterialModel> mt = nullptr,
                          std::shared_ptr<ColorData> colorData = nullptr,
-                         std::shared_ptr<ThreeSample> threeD = nullptr,
+                         const std::shared_ptr<ThreeSample>& threeD = nullptr,
                          std::shared_ptr<MaterialcategoryBookModel> bookModel = nullptr,
                          bool isShowLoing = false, std::int32_t step = 0);
     // The record cached for `key`, or null. Starts nothing.
@@ -91,7 +91,8 @@ class DownLoadManager : public host::Component {
 
     // Dispatches `url` (or, when empty, the first queued address) or queues it.
     static void CastTask(std::string url, std::shared_ptr<MaterialModel> mat,
-                         std::shared_ptr<ColorData> colorData, std::shared_ptr<ThreeSample> threeD,
+                         std::shared_ptr<ColorData> colorData,
+                         const std::shared_ptr<ThreeSample>& threeD,
                          std::shared_ptr<MaterialcategoryBookModel> bookModel, bool isS,
                          std::int32_t step);
     // Closes a finished (or failed) address and continues the queue.

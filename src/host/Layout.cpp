@@ -75,7 +75,8 @@ void GridLayoutGroup::ApplyLayout() {
     const float availH = r.height - padding.top - padding.bottom;
     const int a = static_cast<int>(childAlignment);
     const float alignX = (a % 3) * 0.5f;
-    const float alignY = (a / 3) * 0.5f;
+    const int alignRow = a / 3;  // alignments are a 3x3 grid, row by row
+    const float alignY = alignRow * 0.5f;
     const float startX = padding.left + (availW - needW) * alignX;
     const float startY = padding.top + (availH - needH) * alignY;
     const bool fromRight = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
