@@ -169,7 +169,7 @@ void RegisterBuiltinComponents() {
         RegisterComponent<Image>("Image", [](auto& t) {
             DescribeGraphic(t);
             t.Add("picture", &Image::picture)
-                .Add("type", &Image::imageType)
+                .Add("imageType", &Image::imageType)
                 .Add("preserveAspect", &Image::preserveAspect)
                 .Add("fillAmount", &Image::fillAmount)
                 .Add("border", &Image::border)

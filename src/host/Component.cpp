@@ -1,6 +1,7 @@
 #include "host/Component.h"
 
 #include "host/Scene.h"
+#include "platform/Log.h"
 #include "host/ViewObject.h"
 
 namespace host {
@@ -34,6 +35,11 @@ void ComponentRegistry::Register(ComponentType* type) { byName_[type->name] = ty
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     return it == byName_.end() ? nullptr : it->second;
+}
+
+void ReportReservedFieldName(const std::string& typeName, const std::string& field) {
+    platform::Log::Error("component type " + typeName + " declares a field named \"" + field +
+                         "\", a key that templates use for themselves; it cannot be configured");
 }
 
 }  // namespace host

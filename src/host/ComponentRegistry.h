@@ -131,6 +131,8 @@ const ComponentType* ComponentTypeOf() {
     return &detail::TypeStorage<T>();
 }
 
+void ReportReservedFieldName(const std::string& typeName, const std::string& field);
+
 // Registers T under `name`; `describe` lists its configured fields. Registering again is a
 // no-op, so every module can call its registration function as often as it likes.
 template <class T>
@@ -143,6 +145,11 @@ void RegisterComponent(std::string name,
     if (describe) {
         FieldTable<T> table(type);
         describe(table);
+    }
+    // "type" and "enabled" are the template's own keys of a component entry: a field of that
+    // name could never be set from a template.
+    for (const FieldInfo& f : type.fields) {
+        if (f.name == "type" || f.name == "enabled") ReportReservedFieldName(type.name, f.name);
     }
     ComponentRegistry::Instance().Register(&type);
 }

@@ -360,4 +360,27 @@ TEST_F(TemplateTest, ModulesRegisterTheirTypesOnce) {
     EXPECT_EQ(o->AddComponent<Spawner>()->TypeName(), "Spawner");
 }
 
+TEST_F(TemplateTest, EveryBuiltInFieldCanBeSetFromATemplate) {
+    // "type" and "enabled" are the keys of the component entry itself.
+    for (const char* builtin :
+         {"Canvas", "CanvasScaler", "Image", "RawImage", "Text", "Mask", "Button", "InputField",
+          "Dropdown", "ScrollRect", "GridLayoutGroup", "Slider", "EventTrigger", "Camera",
+          "MeshRenderer", "VideoPlayer", "WebView", "TreeView"}) {
+        const ComponentType* type = ComponentRegistry::Instance().Find(builtin);
+        ASSERT_NE(type, nullptr) << builtin;
+        EXPECT_EQ(type->FindField("type"), nullptr) << builtin;
+        EXPECT_EQ(type->FindField("enabled"), nullptr) << builtin;
+    }
+    std::string error;
+    auto t = Template::Parse(
+        R"({"name": "S", "rect": {"size": [90, 30]},
+            "components": [{"type": "Image", "imageType": "Sliced", "border": [4, 5, 6, 7]}]})",
+        "inline", &error);
+    ASSERT_TRUE(t) << error;
+    auto* image = t->root()->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->imageType, Image::Type::Sliced);
+    EXPECT_EQ(image->border, (Rect{4, 5, 6, 7}));
+}
+
 }  // namespace
