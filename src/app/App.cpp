@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "app/Driver.h"
@@ -105,6 +106,10 @@ std::optional<host::Key> KeyOf(SDL_Keycode k) {
     }
 }
 
+// While the start scene loads (on a thread of its own, during the window's opening), decoded
+// pictures also get their mipmap chains filtered there, ready for the first frame's upload.
+std::atomic<bool> g_prepareMipmaps{false};
+
 host::PicturePtr DecodePicture(const std::string& bytes, const std::string& source,
                                std::string* error) {
     auto decoded = platform::ImageDecoder::Decode(
@@ -114,7 +119,11 @@ host::PicturePtr DecodePicture(const std::string& bytes, const std::string& sour
         return nullptr;
     }
     platform::PixelBuffer& p = *decoded.image;
-    return std::make_shared<host::Picture>(p.width, p.height, std::move(p.rgba), source);
+    auto picture = std::make_shared<host::Picture>(p.width, p.height, std::move(p.rgba), source);
+    if (g_prepareMipmaps) {
+        gfx::PrepareMipmaps({picture->rgba().data(), picture->width(), picture->height()}, picture);
+    }
+    return picture;
 }
 
 class Program {
@@ -129,9 +138,11 @@ class Program {
         platform::Log::Error(message);
         return 1;
     }
+    bool StartVideo(std::string* error);
     bool OpenWindow(std::string* error);
     bool StartDemo(std::string* error);
-    bool LoadStartScene(std::string* error);
+    std::string StartScenePath() const;
+    bool LoadStartScene(const std::string& path, host::TemplatePtr t, std::string* error);
     void RunFrame();
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
@@ -147,6 +158,7 @@ class Program {
     Options options_;
     bool phone_ = true;
     bool sdlVideo_ = false;
+    gfx::WindowOptions windowOptions_;
     std::unique_ptr<gfx::Window> window_;
     std::shared_future<std::shared_ptr<gfx::FontLibrary>> fonts_;
     std::shared_ptr<gfx::TextEngine> text_;
@@ -170,7 +182,8 @@ class Program {
     bool first_ = true;  // the first frame has not run yet
 };
 
-bool Program::OpenWindow(std::string* error) {
+// SDL's video and the layout and window size it decides; the window opens later.
+bool Program::StartVideo(std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -188,7 +201,7 @@ bool Program::OpenWindow(std::string* error) {
     } else {
         phone_ = options_.layout == LayoutChoice::Phone;
     }
-    gfx::WindowOptions w;
+    gfx::WindowOptions& w = windowOptions_;
     w.width = options_.width ? options_.width : phone_ ? kPhoneWidth : kDesktopWidth;
     w.height = options_.height ? options_.height : phone_ ? kPhoneHeight : kDesktopHeight;
     if (!options_.width && haveBounds && (w.width > usable.w || w.height > usable.h)) {
@@ -198,7 +211,11 @@ bool Program::OpenWindow(std::string* error) {
         w.width = std::max(64, static_cast<int>(w.width * s));
         w.height = std::max(64, static_cast<int>(w.height * s));
     }
-    window_ = gfx::Window::Open(w, error);
+    return true;
+}
+
+bool Program::OpenWindow(std::string* error) {
+    window_ = gfx::Window::Open(windowOptions_, error);
     if (!window_) return false;
     gfx::StartupTrace::Mark("window and GL context open");
     // The fonts have been loading on a thread of their own since the program started.
@@ -241,12 +258,13 @@ bool Program::StartDemo(std::string* error) {
 #endif
 }
 
-bool Program::LoadStartScene(std::string* error) {
-    std::string path = options_.scene;
-    if (path.empty()) {
-        path = host::Resources::ResolveFile("Scenes/Start", {".json"}) ? "Scenes/Start" : "Gallery";
-    }
-    host::TemplatePtr t = host::Resources::LoadTemplate(path, error);
+std::string Program::StartScenePath() const {
+    if (!options_.scene.empty()) return options_.scene;
+    return host::Resources::ResolveFile("Scenes/Start", {".json"}) ? "Scenes/Start" : "Gallery";
+}
+
+// Instantiates the start scene's template (`t`, null when it did not load: `error` says why).
+bool Program::LoadStartScene(const std::string& path, host::TemplatePtr t, std::string* error) {
     if (!t) return false;
     host::ViewObject* root = host::Instantiate(t, nullptr);
     if (!root) {
@@ -473,8 +491,36 @@ int Program::Run() {
     }
 
     if (options_.headless) {
-        text_ = std::make_shared<gfx::TextEngine>(fonts_.get());
         phone_ = options_.layout != LayoutChoice::Desktop;
+    } else {
+        std::string e;
+        if (!StartVideo(&e)) return Fail(e);
+    }
+
+    const std::string layout = phone_ ? "phone" : "desktop";
+    const std::string root = options_.resources.empty() ? FindResources() : options_.resources;
+    host::Resources::SetSearchPaths({root + "/" + layout, root + "/common", root});
+    host::Resources::SetPictureDecoder(DecodePicture);
+    host::TouchScreenKeyboard::SetSupported(phone_);
+    RegisterComponents();
+    platform::Log::Info("vintorelk starts: " + layout + " layout, resources " + root + ", data " +
+                        data.string());
+
+    // The start scene's template (plain data: parsed, its pictures decoded and their mipmaps
+    // filtered) loads on a thread of its own while the window and GL context open; its
+    // objects are made on this thread once both are done.
+    const std::string scenePath = StartScenePath();
+    g_prepareMipmaps = !options_.headless;
+    std::future<std::pair<host::TemplatePtr, std::string>> startTemplate =
+        std::async(std::launch::async, [scenePath] {
+            std::string e;
+            host::TemplatePtr t = host::Resources::LoadTemplate(scenePath, &e);
+            gfx::StartupTrace::Mark("start template loaded");
+            return std::make_pair(std::move(t), std::move(e));
+        });
+
+    if (options_.headless) {
+        text_ = std::make_shared<gfx::TextEngine>(fonts_.get());
         renderer_ = std::make_unique<gfx::NullRenderer>(text_);
     } else {
         std::string e;
@@ -492,15 +538,6 @@ int Program::Run() {
         return Fail("--service address \"" + options_.service + "\" was refused");
     }
 
-    const std::string layout = phone_ ? "phone" : "desktop";
-    const std::string root = options_.resources.empty() ? FindResources() : options_.resources;
-    host::Resources::SetSearchPaths({root + "/" + layout, root + "/common", root});
-    host::Resources::SetPictureDecoder(DecodePicture);
-    host::TouchScreenKeyboard::SetSupported(phone_);
-    RegisterComponents();
-    platform::Log::Info("vintorelk starts: " + layout + " layout, resources " + root + ", data " +
-                        data.string());
-
     scene_ = std::make_unique<host::Scene>();
     host::Application::ResetQuit();
     if (window_) {
@@ -512,8 +549,8 @@ int Program::Run() {
     }
     const int httpPump = scene_->AddFramePump([] { platform::HttpClient::Main().Poll(); });
     {
-        std::string e;
-        if (!LoadStartScene(&e)) return Fail(e);
+        auto [t, e] = startTemplate.get();
+        if (!LoadStartScene(scenePath, std::move(t), &e)) return Fail(e);
     }
     const double sceneLoaded = Now();
     gfx::StartupTrace::Mark("scene loaded");
@@ -541,6 +578,9 @@ int Program::Run() {
                                 ms(start, windowOpen) + " ms, scene " +
                                 ms(windowOpen, sceneLoaded) + " ms, frame " +
                                 ms(sceneLoaded, Now()) + " ms)");
+            // Pictures of the start scene that were not drawn keep no filtered copies.
+            g_prepareMipmaps = false;
+            gfx::DropPreparedMipmaps();
             if (options_.exitAfterFirstFrame) break;
         }
         first = false;
@@ -565,18 +605,26 @@ void Program::Shutdown() {
     user_.reset();
     // The scene first: its components end their tasks and requests.
     scene_.reset();
+    gfx::StartupTrace::Mark("scene destroyed");
     host::TextMeasurer::Install(nullptr);
 #if VINTORELK_APP_HAS_DEMO
     if (demo_) demo_->Stop();
     demo_.reset();
 #endif
-    platform::WorkerPool::Default().Shutdown();
-    platform::TimerService::Default().Shutdown();
+    // Workers and timers finish their last tasks (none of which draws) while the renderer,
+    // the GL context and the window go away here.
+    std::thread joiner([] {
+        platform::WorkerPool::Default().Shutdown();
+        platform::TimerService::Default().Shutdown();
+        gfx::StartupTrace::Mark("workers and timers joined");
+    });
     sceneRenderer_.reset();
     renderer_.reset();
     window_.reset();
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdlVideo_ = false;
+    gfx::StartupTrace::Mark("window closed");
+    joiner.join();
     gfx::StartupTrace::Mark("shut down");
     platform::Log::Info("vintorelk ends");
     platform::Log::CloseFile();

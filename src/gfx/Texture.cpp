@@ -1,6 +1,8 @@
 #include "gfx/Texture.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "gfx/GL.h"
@@ -49,35 +51,103 @@ void HalveRgba(const std::uint8_t* in, int width, int height, std::vector<std::u
     }
 }
 
+namespace {
+
+// Level 0 (pre-multiplied) down to 1x1.
+struct MipChain {
+    struct Level {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> texels;
+    };
+    std::vector<Level> levels;
+};
+
+MipChain BuildMipChain(const PixelView& pixels) {
+    MipChain chain;
+    MipChain::Level level{pixels.width, pixels.height, {}};
+    Premultiply(pixels, level.texels);
+    for (;;) {
+        const bool last = level.width == 1 && level.height == 1;
+        MipChain::Level next;
+        if (!last)
+            HalveRgba(level.texels.data(), level.width, level.height, next.texels, next.width,
+                      next.height);
+        chain.levels.push_back(std::move(level));
+        if (last) break;
+        level = std::move(next);
+    }
+    return chain;
+}
+
+struct Prepared {
+    const std::uint8_t* rgba = nullptr;
+    int width = 0, height = 0;
+    std::shared_ptr<const void> owner;
+    MipChain chain;
+};
+
+struct PreparedChains {
+    std::mutex mutex;
+    std::vector<Prepared> chains;
+};
+
+PreparedChains& Chains() {
+    static PreparedChains chains;
+    return chains;
+}
+
+// The chain prepared for exactly these pixels, taken out of the list; else none.
+std::optional<MipChain> TakePrepared(const PixelView& pixels) {
+    PreparedChains& c = Chains();
+    std::lock_guard lock(c.mutex);
+    for (auto it = c.chains.begin(); it != c.chains.end(); ++it) {
+        if (it->rgba == pixels.rgba && it->width == pixels.width && it->height == pixels.height) {
+            MipChain chain = std::move(it->chain);
+            c.chains.erase(it);
+            return chain;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PrepareMipmaps(const PixelView& pixels, std::shared_ptr<const void> owner) {
+    if (!pixels.rgba || pixels.width <= 0 || pixels.height <= 0 || !owner) return;
+    Prepared p{pixels.rgba, pixels.width, pixels.height, std::move(owner), BuildMipChain(pixels)};
+    PreparedChains& c = Chains();
+    std::lock_guard lock(c.mutex);
+    c.chains.push_back(std::move(p));
+}
+
+void DropPreparedMipmaps() {
+    std::vector<Prepared> dropped;
+    PreparedChains& c = Chains();
+    std::lock_guard lock(c.mutex);
+    dropped.swap(c.chains);
+}
+
 Texture UploadTexture(const PixelView& pixels) {
     if (!pixels.rgba || pixels.width <= 0 || pixels.height <= 0) return {};
-    std::vector<std::uint8_t> level;
-    Premultiply(pixels, level);
+    // The mipmap chain is filtered on the CPU rather than by glGenerateMipmap: software
+    // drivers build it with blits that compile shaders and wait for the pipeline, which made
+    // the first frame's pictures cost far more than their pixels. Averaging pre-multiplied
+    // texels is also the correct filter for pre-multiplied colour.
+    std::optional<MipChain> prepared = TakePrepared(pixels);
+    const MipChain chain = prepared ? std::move(*prepared) : BuildMipChain(pixels);
     Texture t;
     t.width = pixels.width;
     t.height = pixels.height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The mipmap chain is filtered here rather than by glGenerateMipmap: software drivers
-    // build it with blits that compile shaders and wait for the pipeline, which made the
-    // first frame's pictures cost far more than their pixels. Averaging pre-multiplied
-    // texels is also the correct filter for pre-multiplied colour.
-    std::vector<std::uint8_t> next;
-    int w = t.width, h = t.height;
-    for (int mip = 0;; ++mip) {
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     level.data());
-        if (w == 1 && h == 1) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mip);
-            break;
-        }
-        int nw = 0, nh = 0;
-        HalveRgba(level.data(), w, h, next, nw, nh);
-        level.swap(next);
-        w = nw;
-        h = nh;
+    for (size_t mip = 0; mip < chain.levels.size(); ++mip) {
+        const MipChain::Level& l = chain.levels[mip];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip), GL_RGBA8, l.width, l.height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
     }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                    static_cast<GLint>(chain.levels.size()) - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

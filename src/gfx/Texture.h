@@ -44,6 +44,14 @@ void Premultiply(const PixelView& pixels, std::vector<std::uint8_t>& out);
 void HalveRgba(const std::uint8_t* in, int width, int height, std::vector<std::uint8_t>& out,
                int& outWidth, int& outHeight);
 
+// Filters, on any thread, the pre-multiplied mipmap chain UploadTexture builds for `pixels`
+// and keeps it for the upload of those same pixels, which then only hands the levels to GL
+// (pictures decoded while the window opens cost the first frame nothing but the upload).
+// `owner` keeps the pixels alive and unchanged until then. A chain is used once.
+void PrepareMipmaps(const PixelView& pixels, std::shared_ptr<const void> owner);
+// Frees the prepared chains no upload took.
+void DropPreparedMipmaps();
+
 // Uploads each picture once, keyed by an opaque identity (the host's shared picture object)
 // and a generation that changes when the picture's pixels do. An address can be reused once
 // its picture is gone, so the generation should also tell pictures apart (the host's picture

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/OneShotTimer.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
@@ -220,6 +221,61 @@ bool CreateKey(const fs::path& path, std::string& error) {
 
 // ---- Secret Service -------------------------------------------------------------------------
 
+// libsecret (with GLib and GIO under it) is loaded when the Secret Service is first needed, not
+// at program start: the program does not pay for loading them on every start, and a system
+// without them falls back to the file.
+#define VINTORELK_SECRET_FUNCTIONS(X)         \
+    X(g_cancellable_new)                      \
+    X(g_cancellable_cancel)                   \
+    X(g_clear_error)                          \
+    X(g_dbus_connection_call_sync)            \
+    X(g_dbus_connection_close_sync)           \
+    X(g_dbus_connection_new_for_address_sync) \
+    X(g_object_unref)                         \
+    X(g_variant_get)                          \
+    X(g_variant_is_of_type)                   \
+    X(g_variant_iter_free)                    \
+    X(g_variant_iter_loop)                    \
+    X(g_variant_new)                          \
+    X(g_variant_unref)                        \
+    X(g_variant_type_checked_)                \
+    X(secret_password_clear_sync)             \
+    X(secret_password_free)                   \
+    X(secret_password_lookup_sync)            \
+    X(secret_password_store_sync)
+
+struct SecretLibrary {
+    bool loaded = false;
+#define VINTORELK_SECRET_MEMBER(name) decltype(&::name) name##_ = nullptr;
+    VINTORELK_SECRET_FUNCTIONS(VINTORELK_SECRET_MEMBER)
+#undef VINTORELK_SECRET_MEMBER
+};
+
+// The library's functions; `loaded` is false when libsecret or one of them is missing.
+const SecretLibrary& Secret() {
+    static const SecretLibrary library = [] {
+        SecretLibrary l;
+        // Never closed: GLib does not support being unloaded.
+        void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            Log::Warning(std::string("credential store: libsecret not loaded: ") +
+                         (why ? why : "unknown error"));
+            return l;
+        }
+        bool all = true;
+#define VINTORELK_SECRET_RESOLVE(name)                                       \
+    l.name##_ = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+    all = all && l.name##_ != nullptr;
+        VINTORELK_SECRET_FUNCTIONS(VINTORELK_SECRET_RESOLVE)
+#undef VINTORELK_SECRET_RESOLVE
+        if (!all) Log::Warning("credential store: libsecret lacks functions this program uses");
+        l.loaded = all;
+        return l;
+    }();
+    return library;
+}
+
 const SecretSchema* Schema() {
     static const SecretSchema schema = {
         "org.vintorelk.Credential",
@@ -242,9 +298,11 @@ using CancellablePtr = std::shared_ptr<GCancellable>;
 class Deadline {
   public:
     explicit Deadline(double seconds)
-        : cancellable_(g_cancellable_new(), [](GCancellable* c) { g_object_unref(c); }) {
+        : cancellable_(Secret().g_cancellable_new_(),
+                       [](GCancellable* c) { Secret().g_object_unref_(c); }) {
         CancellablePtr c = cancellable_;
-        timer_ = TimerService::Default().Schedule(seconds, [c] { g_cancellable_cancel(c.get()); });
+        timer_ = TimerService::Default().Schedule(seconds,
+                                                  [c] { Secret().g_cancellable_cancel_(c.get()); });
     }
     ~Deadline() { TimerService::Default().CancelAndWait(timer_); }
     GCancellable* get() const { return cancellable_.get(); }
@@ -256,37 +314,38 @@ class Deadline {
 
 std::string TakeError(GError*& error) {
     std::string text = error && error->message ? error->message : "unknown error";
-    g_clear_error(&error);
+    Secret().g_clear_error_(&error);
     return text;
 }
 
 bool ServiceOnBus(GDBusConnection* bus, const char* method, double seconds) {
     GError* error = nullptr;
     const int timeoutMs = static_cast<int>(seconds * 1000) + 1;
-    GVariant* reply = g_dbus_connection_call_sync(
+    GVariant* reply = Secret().g_dbus_connection_call_sync_(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-        std::strcmp(method, "NameHasOwner") == 0 ? g_variant_new("(s)", "org.freedesktop.secrets")
-                                                 : nullptr,
+        std::strcmp(method, "NameHasOwner") == 0
+            ? Secret().g_variant_new_("(s)", "org.freedesktop.secrets")
+            : nullptr,
         nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
     if (!reply) {
-        g_clear_error(&error);
+        Secret().g_clear_error_(&error);
         return false;
     }
     bool found = false;
-    if (g_variant_is_of_type(reply, G_VARIANT_TYPE("(b)"))) {
+    if (Secret().g_variant_is_of_type_(reply, Secret().g_variant_type_checked__("(b)"))) {
         gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
+        Secret().g_variant_get_(reply, "(b)", &owned);
         found = owned;
-    } else if (g_variant_is_of_type(reply, G_VARIANT_TYPE("(as)"))) {
+    } else if (Secret().g_variant_is_of_type_(reply, Secret().g_variant_type_checked__("(as)"))) {
         GVariantIter* names = nullptr;
         const gchar* name = nullptr;
-        g_variant_get(reply, "(as)", &names);
-        while (g_variant_iter_loop(names, "&s", &name)) {
+        Secret().g_variant_get_(reply, "(as)", &names);
+        while (Secret().g_variant_iter_loop_(names, "&s", &name)) {
             if (std::strcmp(name, "org.freedesktop.secrets") == 0) found = true;
         }
-        g_variant_iter_free(names);
+        Secret().g_variant_iter_free_(names);
     }
-    g_variant_unref(reply);
+    Secret().g_variant_unref_(reply);
     return found;
 }
 
@@ -316,36 +375,43 @@ std::optional<Credential> DecodeFromService(const std::string& key, const char* 
 
 bool ServiceStore(const std::string& key, const Credential& c, double seconds,
                   std::string& message) {
+    if (!Secret().loaded) {
+        message = "libsecret is not available";
+        return false;
+    }
     std::string text = EncodeForService(key, c);
     Deadline deadline(seconds);
     GError* error = nullptr;
     const std::string label = "vintorelk " + key;
-    const gboolean ok =
-        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(),
-                                   deadline.get(), &error, "key", key.c_str(), nullptr);
+    const gboolean ok = Secret().secret_password_store_sync_(
+        Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), deadline.get(), &error,
+        "key", key.c_str(), nullptr);
     sodium_memzero(text.data(), text.size());
     if (!ok) message = TakeError(error);
     return ok;
 }
 
 std::optional<Credential> ServiceLookup(const std::string& key, double seconds) {
+    if (!Secret().loaded) return std::nullopt;
     Deadline deadline(seconds);
     GError* error = nullptr;
-    gchar* text =
-        secret_password_lookup_sync(Schema(), deadline.get(), &error, "key", key.c_str(), nullptr);
+    gchar* text = Secret().secret_password_lookup_sync_(Schema(), deadline.get(), &error, "key",
+                                                        key.c_str(), nullptr);
     if (!text) {
         if (error) Log::Warning("credential store: secret service lookup: " + TakeError(error));
         return std::nullopt;
     }
     auto credential = DecodeFromService(key, text);
-    secret_password_free(text);  // wipes the text
+    Secret().secret_password_free_(text);  // wipes the text
     return credential;
 }
 
 bool ServiceClear(const std::string& key, double seconds) {
+    if (!Secret().loaded) return false;
     Deadline deadline(seconds);
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), deadline.get(), &error, "key", key.c_str(), nullptr);
+    Secret().secret_password_clear_sync_(Schema(), deadline.get(), &error, "key", key.c_str(),
+                                         nullptr);
     if (error) {
         Log::Warning("credential store: secret service clear: " + TakeError(error));
         return false;
@@ -387,22 +453,22 @@ fs::path CredentialStore::KeyFile() const {
 
 bool CredentialStore::SecretServiceAvailable(double timeoutSeconds) {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address) return false;
+    if (!address || !*address || !Secret().loaded) return false;
     Deadline deadline(timeoutSeconds);
     GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+    GDBusConnection* bus = Secret().g_dbus_connection_new_for_address_sync_(
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, deadline.get(), &error);
     if (!bus) {
-        g_clear_error(&error);
+        Secret().g_clear_error_(&error);
         return false;
     }
     const bool found = ServiceOnBus(bus, "NameHasOwner", timeoutSeconds) ||
                        ServiceOnBus(bus, "ListActivatableNames", timeoutSeconds);
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
+    Secret().g_dbus_connection_close_sync_(bus, nullptr, nullptr);
+    Secret().g_object_unref_(bus);
     return found;
 }
 

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "gfx/Renderer2D.h"
 #include "gfx/SceneRenderer.h"
+#include "gfx/Texture.h"
 #include "gfx/Window.h"
 #include "host/Graphics.h"
 #include "host/Harness.h"
@@ -590,6 +594,43 @@ TEST_F(RenderTest, PicturesShownSmallAverageTheirPixels) {
         EXPECT_NEAR(centre.g, 128, 24);
         renderer_->ReleasePicture(&identity);
     }
+}
+
+// Mipmap chains filtered ahead on another thread draw exactly what the upload's own chain
+// draws, shown small and at full size; a chain for other pixels at the same address (another
+// size) is not taken.
+TEST_F(RenderTest, PreparedMipmapsDrawLikeTheUploadsOwn) {
+    constexpr int size = 50;
+    auto rgba = std::make_shared<std::vector<std::uint8_t>>(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (int c = 0; c < 4; ++c)
+                (*rgba)[(static_cast<size_t>(y) * size + x) * 4 + c] = static_cast<std::uint8_t>(
+                    c == 3 ? 128 + (x + y) % 2 * 127 : (x * 5 + y * c) % 256);
+    auto draw = [&](int side, int pixels) {
+        int identity = 0;
+        auto image = Frame([&](gfx::Renderer& r) {
+            Quad q =
+                Solid({100, 100, static_cast<float>(side), static_cast<float>(side)}, {1, 1, 1, 1});
+            q.texture = r.PictureTexture(&identity, 1, {rgba->data(), pixels, pixels});
+            r.DrawQuad(q);
+        });
+        renderer_->ReleasePicture(&identity);
+        return image;
+    };
+    for (int side : {6, size}) {
+        SCOPED_TRACE(side);
+        const gfx::Image own = draw(side, size);
+        std::thread worker([&] { gfx::PrepareMipmaps({rgba->data(), size, size}, rgba); });
+        worker.join();
+        const gfx::Image prepared = draw(side, size);
+        EXPECT_EQ(prepared.rgba, own.rgba);
+    }
+    // Prepared for 50 x 50 pixels, uploaded as a 25 x 25 picture at the same address.
+    const gfx::Image own = draw(25, size / 2);
+    gfx::PrepareMipmaps({rgba->data(), size, size}, rgba);
+    EXPECT_EQ(draw(25, size / 2).rgba, own.rgba);
+    gfx::DropPreparedMipmaps();
 }
 
 }  // namespace
