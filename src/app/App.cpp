@@ -140,6 +140,8 @@ class Program {
     }
     bool StartVideo(std::string* error);
     bool OpenWindow(std::string* error);
+    bool StartRenderer(std::string* error);
+    void BeginFrame();
     bool StartDemo(std::string* error);
     std::string StartScenePath() const;
     bool LoadStartScene(const std::string& path, host::TemplatePtr t, std::string* error);
@@ -148,6 +150,7 @@ class Program {
     void HandleEvent(const SDL_Event& e);
     void UpdateTextInput();
     void Render(bool present);
+    void Render(gfx::SceneRenderer& sceneRenderer, bool present);
     std::string SaveScreenshot(const std::string& file);
     void SyncScreenSize();
     host::Vec2 ToScene(float x, float y) const {
@@ -179,7 +182,8 @@ class Program {
     std::unique_ptr<catalog_demo::Server> demo_;
 #endif
     bool shutDown_ = false;
-    bool first_ = true;  // the first frame has not run yet
+    bool first_ = true;   // the first frame has not run yet
+    bool begun_ = false;  // the next frame's events and scene frame have run already
 };
 
 // SDL's video and the layout and window size it decides; the window opens later.
@@ -221,13 +225,36 @@ bool Program::OpenWindow(std::string* error) {
     // The fonts have been loading on a thread of their own since the program started.
     text_ = std::make_shared<gfx::TextEngine>(fonts_.get());
     gfx::StartupTrace::Mark("fonts joined");
+    SDL_StopTextInput();
+    return true;
+}
+
+// The OpenGL renderer, made once the first frame's events and scene frame have run: the
+// glyphs that frame draws are listed (its text laid out with a renderer that draws nothing)
+// and rasterised on another thread while the renderer compiles its shaders, which touches
+// no font.
+bool Program::StartRenderer(std::string* error) {
+    BeginFrame();
+    std::vector<gfx::GlyphRasterKey> glyphs;
+    {
+        gfx::NullRenderer lister(text_);
+        lister.CollectGlyphs(&glyphs);
+        gfx::SceneRenderer listing(lister);
+        Render(listing, false);
+    }
+    gfx::StartupTrace::Mark("first frame's glyphs listed");
+    std::thread rasteriser([&glyphs] {
+        gfx::PrepareGlyphs(glyphs);
+        gfx::StartupTrace::Mark("first frame's glyphs rasterised");
+    });
     renderer_ = gfx::Renderer2D::Create(text_);
+    rasteriser.join();
     if (!renderer_) {
         *error = "the OpenGL renderer could not start (see the log)";
         return false;
     }
+    sceneRenderer_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
     gfx::StartupTrace::Mark("renderer ready");
-    SDL_StopTextInput();
     return true;
 }
 
@@ -425,6 +452,10 @@ void Program::UpdateTextInput() {
 }
 
 void Program::Render(bool present) {
+    Render(*sceneRenderer_, present);
+}
+
+void Program::Render(gfx::SceneRenderer& sceneRenderer, bool present) {
     gfx::SceneFrame f;
     if (window_) {
         window_->MakeCurrent();
@@ -437,14 +468,16 @@ void Program::Render(bool present) {
     }
     f.logicalWidth = scene_->screenSize().x;
     f.logicalHeight = scene_->screenSize().y;
-    sceneRenderer_->Render(*scene_, f);
-    if (first_) gfx::StartupTrace::Mark("first frame drawn (commands given)");
+    sceneRenderer.Render(*scene_, f);
+    if (first_ && &sceneRenderer == sceneRenderer_.get())
+        gfx::StartupTrace::Mark("first frame drawn (commands given)");
     if (present && window_) window_->Present();
 }
 
 // One whole frame: events, the scene's frame with the real frame time, drawing, presenting,
 // and waiting for the next frame's turn.
-void Program::RunFrame() {
+// A frame's events and scene frame with the real frame time.
+void Program::BeginFrame() {
     PumpEvents();
     SyncScreenSize();
     const double now = Now();
@@ -453,6 +486,14 @@ void Program::RunFrame() {
     scene_->Frame(dt);
     if (first_) gfx::StartupTrace::Mark("first scene frame run");
     UpdateTextInput();
+    begun_ = true;
+}
+
+// One whole frame: events, the scene's frame, drawing, presenting, and waiting for the next
+// frame's turn.
+void Program::RunFrame() {
+    if (!begun_) BeginFrame();
+    begun_ = false;
     Render(true);
     if (first_) gfx::StartupTrace::Mark("first frame presented");
     first_ = false;
@@ -527,7 +568,7 @@ int Program::Run() {
         if (!OpenWindow(&e)) return Fail(e);
     }
     const double windowOpen = Now();
-    sceneRenderer_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
+    if (!window_) sceneRenderer_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
     measurer_ = std::make_unique<gfx::HostTextMeasurer>(*text_);
     host::TextMeasurer::Install(measurer_.get());
 
@@ -567,6 +608,10 @@ int Program::Run() {
 
     int code = 0;
     lastFrame_ = Now();
+    if (window_) {
+        std::string e;
+        if (!StartRenderer(&e)) return Fail(e);
+    }
     bool first = true;
     while (!quit_ && !host::Application::quitRequested()) {
         RunFrame();
@@ -581,6 +626,7 @@ int Program::Run() {
             // Pictures of the start scene that were not drawn keep no filtered copies.
             g_prepareMipmaps = false;
             gfx::DropPreparedMipmaps();
+            gfx::DropPreparedGlyphs();
             if (options_.exitAfterFirstFrame) break;
         }
         first = false;

@@ -19,6 +19,16 @@ struct GlyphBitmap {
     std::vector<std::uint8_t> coverage;  // width * height bytes, top row first
 };
 
+// One bitmap of the glyph atlas: a face's glyph at a raster size (pixels per em), shifted
+// right by subpixel quarters of a pixel.
+class FontFace;
+struct GlyphRasterKey {
+    const FontFace* face = nullptr;
+    std::uint32_t glyph = 0;
+    float rasterSize = 0;
+    int subpixel = 0;
+};
+
 struct ShapedGlyph {
     std::uint32_t glyph = 0;
     std::uint32_t cluster = 0;  // index of the first character this glyph stands for

@@ -1,7 +1,11 @@
 #include "gfx/GlyphAtlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "gfx/GL.h"
 
@@ -11,6 +15,75 @@ using namespace gl;
 
 namespace {
 constexpr int kPadding = 1;  // empty texels around each glyph so linear filtering stays clean
+
+// The atlas's own rounding of a key: 26.6 raster size, phase within the steps.
+struct PreparedKey {
+    const FontFace* face;
+    std::uint32_t glyph;
+    std::int32_t size;
+    int subpixel;
+    bool operator<(const PreparedKey& o) const {
+        return std::tie(face, glyph, size, subpixel) <
+               std::tie(o.face, o.glyph, o.size, o.subpixel);
+    }
+};
+
+PreparedKey Normalised(const FontFace* face, std::uint32_t glyph, float rasterSize, int subpixel) {
+    return {face, glyph, static_cast<std::int32_t>(std::lround(rasterSize * 64.0f)),
+            std::clamp(subpixel, 0, GlyphAtlas::kSubpixelSteps - 1)};
+}
+
+GlyphBitmap RasterizeKey(const PreparedKey& k) {
+    return k.face ? k.face->Rasterize(k.glyph, static_cast<float>(k.size) / 64.0f,
+                                      static_cast<float>(k.subpixel) / GlyphAtlas::kSubpixelSteps)
+                  : GlyphBitmap{};
+}
+
+struct PreparedGlyphs {
+    std::mutex mutex;
+    std::map<PreparedKey, GlyphBitmap> bitmaps;
+    std::atomic<bool> any{false};
+};
+
+PreparedGlyphs& Prepared() {
+    static PreparedGlyphs prepared;
+    return prepared;
+}
+
+bool TakePrepared(const PreparedKey& key, GlyphBitmap& out) {
+    PreparedGlyphs& p = Prepared();
+    if (!p.any) return false;
+    std::lock_guard lock(p.mutex);
+    auto it = p.bitmaps.find(key);
+    if (it == p.bitmaps.end()) return false;
+    out = std::move(it->second);
+    p.bitmaps.erase(it);
+    p.any = !p.bitmaps.empty();
+    return true;
+}
+}  // namespace
+
+size_t PrepareGlyphs(const std::vector<GlyphRasterKey>& keys) {
+    std::map<PreparedKey, GlyphBitmap> made;
+    for (const GlyphRasterKey& k : keys) {
+        const PreparedKey key = Normalised(k.face, k.glyph, k.rasterSize, k.subpixel);
+        if (!made.count(key)) made.emplace(key, RasterizeKey(key));
+    }
+    const size_t count = made.size();
+    PreparedGlyphs& p = Prepared();
+    std::lock_guard lock(p.mutex);
+    p.bitmaps.merge(made);
+    p.any = !p.bitmaps.empty();
+    return count;
+}
+
+size_t DropPreparedGlyphs() {
+    std::map<PreparedKey, GlyphBitmap> dropped;
+    PreparedGlyphs& p = Prepared();
+    std::lock_guard lock(p.mutex);
+    dropped.swap(p.bitmaps);
+    p.any = false;
+    return dropped.size();
 }
 
 GlyphAtlas::~GlyphAtlas() {
@@ -82,16 +155,15 @@ bool GlyphAtlas::Place(Page& page, int w, int h, int& x, int& y) {
 
 const AtlasGlyph& GlyphAtlas::Get(const FontFace* face, std::uint32_t glyph, float rasterSize,
                                   int subpixel) {
-    subpixel = std::clamp(subpixel, 0, kSubpixelSteps - 1);
-    Key key{face, glyph, static_cast<std::int32_t>(std::lround(rasterSize * 64.0f)), subpixel};
+    const PreparedKey k = Normalised(face, glyph, rasterSize, subpixel);
+    Key key{k.face, k.glyph, k.size, k.subpixel};
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
 
     ++rasterized_;
     AtlasGlyph entry;
-    GlyphBitmap bitmap = face ? face->Rasterize(glyph, static_cast<float>(key.size) / 64.0f,
-                                                static_cast<float>(subpixel) / kSubpixelSteps)
-                              : GlyphBitmap{};
+    GlyphBitmap bitmap;
+    if (!TakePrepared(k, bitmap)) bitmap = RasterizeKey(k);
     entry.width = bitmap.width;
     entry.height = bitmap.height;
     entry.left = bitmap.left;

@@ -6,12 +6,16 @@
 // marked; Upload() sends the marked rows of each page in one call, which the renderer does
 // once before each draw call. Uploading glyph by glyph between draw calls would make a
 // software driver finish the drawing it has queued (the page is still in use) each time.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "gfx/Font.h"
+#include "gfx/Text.h"
 #include "gfx/Texture.h"
+#include "gfx/Types.h"
 
 namespace gfx {
 
@@ -20,6 +24,44 @@ struct AtlasGlyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;          // top-left origin
     int width = 0, height = 0, left = 0, top = 0;  // raster pixels, as in GlyphBitmap
 };
+
+// Bitmaps stay below this many pixels; larger text is drawn magnified.
+inline constexpr float kMaxGlyphRasterSize = 512;
+
+// For each glyph of the layout: fn(glyph, rasterSize, subpixel, penX, rasterScale) — the
+// size and quarter-pixel phase of its bitmap, its pen position (whole raster pixels, in layout
+// units) and the scale from layout units to raster pixels.
+template <typename Fn>
+void ForEachGlyphRaster(const TextLayout& layout, int subpixelSteps, Fn&& fn) {
+    const float size = EffectiveSize(layout.style);
+    const float rs = std::min(layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f,
+                              kMaxGlyphRasterSize / size);
+    const float rasterSize = size * rs;
+    for (const PositionedGlyph& g : layout.glyphs) {
+        // Whole raster pixels plus a quarter-pixel phase rendered into the bitmap.
+        const float quarters = std::round(g.x * rs * subpixelSteps);
+        const float whole = std::floor(quarters / subpixelSteps);
+        const int phase = static_cast<int>(quarters - whole * subpixelSteps);
+        fn(g, rasterSize, phase, whole / rs, rs);
+    }
+}
+
+// Where an icon's glyph goes: its em square centred in `rect`, `size` pixels (the smaller side
+// of the rectangle when 0) at `pixelScale` raster pixels a unit.
+struct IconPlacement {
+    GlyphRasterKey key;
+    float penX = 0, baseline = 0, rasterScale = 1;
+};
+bool PlaceIcon(FontLibrary& fonts, char32_t codepoint, const RectF& rect, float size,
+               float pixelScale, IconPlacement& out);
+
+// Bitmaps rasterised ahead, on any thread, for the atlas to take instead of rasterising them
+// itself (the first frame's glyphs are rasterised while the renderer starts). The faces must
+// not be in use on another thread meanwhile. A bitmap is taken once. Returns the number of
+// distinct bitmaps made.
+size_t PrepareGlyphs(const std::vector<GlyphRasterKey>& keys);
+// Frees the prepared bitmaps no atlas took; returns their number.
+size_t DropPreparedGlyphs();
 
 class GlyphAtlas {
   public:

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "gfx/Screenshot.h"
 #include "gfx/Text.h"
@@ -132,6 +133,12 @@ class NullRenderer final : public Renderer {
         stats_.textGlyphs += layout.glyphs.size();
     }
     void DrawIcon(char32_t, const RectF&, const Mat4&, Color, float) override {}
+    // With `keys`, the bitmaps the frame's text and icons are drawn with are listed there
+    // (what Renderer2D would rasterise for the same frame).
+    void CollectGlyphs(std::vector<GlyphRasterKey>* keys) { collected_ = keys; }
+    using Renderer::PrepareIcon;
+    void PrepareText(const TextLayout& layout) override;
+    void PrepareIcon(char32_t codepoint, const RectF& rect, float size) override;
     void SetProjection(const Mat4&) override {}
     void ResetProjection() override {}
     void BeginTarget(RenderTarget&, Color, bool) override {}
@@ -146,6 +153,8 @@ class NullRenderer final : public Renderer {
     std::shared_ptr<TextEngine> text_;
     RenderStats stats_;
     int depth_ = 0;
+    float pixelScale_ = 1;
+    std::vector<GlyphRasterKey>* collected_ = nullptr;
 };
 
 }  // namespace gfx

@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kMaxQuads = 16384;
 // Buffers start with room for this many quads and double when a batch needs more.
 constexpr size_t kInitialQuads = 1024;
-constexpr float kMaxRasterSize = 512;
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
@@ -138,9 +137,27 @@ bool Renderer::DrawIcon(std::string_view name, const RectF& rect, const Mat4& tr
 NullRenderer::NullRenderer(std::shared_ptr<TextEngine> text)
     : text_(text ? std::move(text) : std::make_shared<TextEngine>()) {}
 
-void NullRenderer::BeginFrame(const FrameInfo&) {
+void NullRenderer::BeginFrame(const FrameInfo& frame) {
     stats_.quads = stats_.drawCalls = stats_.textGlyphs = 0;
     depth_ = 0;
+    const float w = static_cast<float>(std::max(1, frame.framebufferWidth));
+    const float h = static_cast<float>(std::max(1, frame.framebufferHeight));
+    pixelScale_ = std::max(w / (frame.logicalWidth > 0 ? frame.logicalWidth : w),
+                           h / (frame.logicalHeight > 0 ? frame.logicalHeight : h));
+}
+
+void NullRenderer::PrepareText(const TextLayout& layout) {
+    if (!collected_) return;
+    ForEachGlyphRaster(layout, GlyphAtlas::kSubpixelSteps,
+                       [&](const PositionedGlyph& g, float rasterSize, int phase, float, float) {
+                           collected_->push_back({g.face, g.glyph, rasterSize, phase});
+                       });
+}
+
+void NullRenderer::PrepareIcon(char32_t codepoint, const RectF& rect, float size) {
+    IconPlacement p;
+    if (collected_ && PlaceIcon(text_->fonts(), codepoint, rect, size, pixelScale_, p))
+        collected_->push_back(p.key);
 }
 
 void NullRenderer::EndFrame() {
@@ -502,21 +519,12 @@ void Renderer2D::EmitGlyph(const AtlasGlyph& a, float penX, float baseline, floa
 
 template <typename Fn>
 void Renderer2D::ForEachGlyph(const TextLayout& layout, Fn&& fn) {
-    const float size = EffectiveSize(layout.style);
-    // Bitmaps stay below kMaxRasterSize pixels; larger text is drawn magnified.
-    const float rs = std::min(layout.style.rasterScale > 0 ? layout.style.rasterScale : 1.0f,
-                              kMaxRasterSize / size);
-    const float rasterSize = size * rs;
-    constexpr int steps = GlyphAtlas::kSubpixelSteps;
-    for (const PositionedGlyph& g : layout.glyphs) {
-        // Whole raster pixels plus a quarter-pixel phase rendered into the bitmap.
-        float quarters = std::round(g.x * rs * steps);
-        float whole = std::floor(quarters / steps);
-        int phase = static_cast<int>(quarters - whole * steps);
-        const AtlasGlyph& a = atlas_.Get(g.face, g.glyph, rasterSize, phase);
-        if (!a.page) continue;
-        fn(a, whole / rs, g.y, rs);
-    }
+    ForEachGlyphRaster(
+        layout, GlyphAtlas::kSubpixelSteps,
+        [&](const PositionedGlyph& g, float rasterSize, int phase, float penX, float rs) {
+            const AtlasGlyph& a = atlas_.Get(g.face, g.glyph, rasterSize, phase);
+            if (a.page) fn(a, penX, g.y, rs);
+        });
 }
 
 void Renderer2D::DrawText(const TextLayout& layout, const Mat4& transform, Color color) {
@@ -531,22 +539,36 @@ void Renderer2D::PrepareText(const TextLayout& layout) {
     ForEachGlyph(layout, [](const AtlasGlyph&, float, float, float) {});
 }
 
-const AtlasGlyph* Renderer2D::IconGlyph(char32_t codepoint, const RectF& rect, float size,
-                                        float& penX, float& baseline, float& rs) {
-    const FontFace* face = text_->fonts().Icons();
-    if (!face) return nullptr;
+bool PlaceIcon(FontLibrary& fonts, char32_t codepoint, const RectF& rect, float size,
+               float pixelScale, IconPlacement& out) {
+    const FontFace* face = fonts.Icons();
+    if (!face) return false;
     std::uint32_t glyph = face->GlyphIndex(codepoint);
-    if (!glyph) return nullptr;
+    if (!glyph) return false;
     float px = size > 0 ? size : std::min(rect.width, rect.height);
-    if (px <= 0) return nullptr;
-    rs = std::min(std::max(PixelScaleX(), PixelScaleY()), kMaxRasterSize / px);
-    const AtlasGlyph& a = atlas_.Get(face, glyph, px * rs);
-    if (!a.page) return nullptr;
+    if (px <= 0) return false;
+    const float rs = std::min(pixelScale, kMaxGlyphRasterSize / px);
+    out.key = {face, glyph, px * rs, 0};
+    out.rasterScale = rs;
     // Each icon is drawn within an em square from the font's descender to its ascender;
     // that square is centred in the rectangle.
     float emTop = face->Ascender(px), emBottom = face->Descender(px);
-    penX = std::round((rect.x + rect.width / 2 - px / 2) * rs) / rs;
-    baseline = rect.y + rect.height / 2 - (emTop + emBottom) / 2;
+    out.penX = std::round((rect.x + rect.width / 2 - px / 2) * rs) / rs;
+    out.baseline = rect.y + rect.height / 2 - (emTop + emBottom) / 2;
+    return true;
+}
+
+const AtlasGlyph* Renderer2D::IconGlyph(char32_t codepoint, const RectF& rect, float size,
+                                        float& penX, float& baseline, float& rs) {
+    IconPlacement p;
+    if (!PlaceIcon(text_->fonts(), codepoint, rect, size, std::max(PixelScaleX(), PixelScaleY()),
+                   p))
+        return nullptr;
+    const AtlasGlyph& a = atlas_.Get(p.key.face, p.key.glyph, p.key.rasterSize);
+    if (!a.page) return nullptr;
+    penX = p.penX;
+    baseline = p.baseline;
+    rs = p.rasterScale;
     return &a;
 }
 

@@ -824,4 +824,57 @@ TEST_F(RenderSceneTest, SlicedImageKeepsItsCornersUnscaled) {
     EXPECT_EQ(covered, 120 * 60);
 }
 
+// The glyphs a NullRenderer lists for a frame are exactly those Renderer2D rasterises for it
+// (labels at quarter-pixel offsets, scaled by their parent, an icon), and bitmaps rasterised
+// ahead on another thread draw the same pixels as the atlas's own.
+TEST_F(RenderSceneTest, GlyphsListedAheadAreTheOnesTheFrameDraws) {
+    Load(R"({"name": "Canvas", "rect": {"stretch": true}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "Scaled", "scale": [0.75, 0.75, 1],
+        "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10.25, 40], "size": [400, 200]},
+        "children": [
+          {"name": "Label", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [3.5, 120],
+                                     "size": [380, 60]},
+           "components": [{"type": "Text", "text": "Quarter pixels, 0.75 scale", "fontSize": 19,
+                           "color": "#FFFFFF"}]},
+          {"name": "Bold", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [7.75, 60],
+                                    "size": [380, 40]},
+           "components": [{"type": "Text", "text": "Bold \u6750\u6599", "fontSize": 23,
+                           "fontStyle": "Bold", "color": "#FFCC00"}]},
+          {"name": "Icon", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [20, 0],
+                                    "size": [48, 48]},
+           "components": [{"type": "Text", "text": "favorite", "font": "Icons", "fontSize": 40,
+                           "color": "#FF0000"}]}]}]})");
+    const gfx::Image own = Draw();
+
+    std::vector<gfx::GlyphRasterKey> keys;
+    {
+        gfx::NullRenderer lister(Engine());
+        lister.CollectGlyphs(&keys);
+        gfx::SceneRenderer listing(lister);
+        gfx::SceneFrame f;
+        f.framebufferWidth = kWidth;
+        f.framebufferHeight = kHeight;
+        f.logicalWidth = kWidth;
+        f.logicalHeight = kHeight;
+        listing.Render(harness_->scene(), f);
+    }
+    size_t prepared = 0;
+    std::thread rasteriser([&] { prepared = gfx::PrepareGlyphs(keys); });
+    rasteriser.join();
+    ASSERT_GT(prepared, 20u);
+
+    // A second renderer, whose atlas is empty, draws the frame with them.
+    scene_.reset();
+    renderer_ = gfx::Renderer2D::Create(Engine());
+    ASSERT_TRUE(renderer_);
+    scene_ = std::make_unique<gfx::SceneRenderer>(*renderer_);
+    const gfx::Image ahead = Draw();
+    EXPECT_EQ(gfx::DropPreparedGlyphs(), 0u) << "every bitmap listed was drawn";
+    EXPECT_EQ(renderer_->glyphs().rasterized(), prepared) << "every bitmap drawn was listed";
+    EXPECT_EQ(ahead.rgba, own.rgba);
+    int ink = 0;
+    Ink(own, {0, 0, kWidth, kHeight}, &ink);
+    EXPECT_GT(ink, 200) << "the labels and the icon are drawn";
+}
+
 }  // namespace
