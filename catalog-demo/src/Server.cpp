@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,7 @@ struct Server::Impl {
     std::atomic<int> port{0};
     Faults faults;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> threadDone{true};
     std::mutex waitMutex;
     std::condition_variable waitCv;
     bool started = false;
@@ -1326,6 +1328,39 @@ struct Server::Impl {
             return false;
         };
         dataDir = options.dataDir.empty() ? Server::DefaultDataDir() : options.dataDir;
+        if (!options.prepareInBackground && !Prepare(error)) return false;
+        Configure();
+        int bound = 0;
+        if (options.port == 0) {
+            bound = http.bind_to_any_port(options.bind);
+            if (bound <= 0) return fail("cannot listen on " + options.bind);
+        } else {
+            if (!http.bind_to_port(options.bind, options.port))
+                return fail("cannot listen on " + options.bind + ":" +
+                            std::to_string(options.port));
+            bound = options.port;
+        }
+        port = bound;
+        threadDone = false;
+        thread = std::thread([this] {
+            std::string why;
+            if (options.prepareInBackground && !Prepare(&why)) {
+                std::fprintf(stderr, "catalog-demo: %s\n", why.c_str());
+            } else if (!stopping) {
+                http.listen_after_bind();
+            }
+            threadDone = true;
+        });
+        started = true;
+        return true;
+    }
+
+    // Seeds on the first start, then opens the file root and the database.
+    bool Prepare(std::string* error) {
+        auto fail = [error](const std::string& m) {
+            if (error) *error = m;
+            return false;
+        };
         Options seedOptions = options;
         seedOptions.dataDir = dataDir;
         if (!EnsureSeeded(seedOptions, "", error)) return false;
@@ -1349,6 +1384,11 @@ struct Server::Impl {
         } catch (const std::exception& e) {
             return fail(std::string("database: ") + e.what());
         }
+        return true;
+    }
+
+    // Routes and limits; handlers reach the database only when requests arrive.
+    void Configure() {
         AddRoutes();
         http.set_payload_max_length(1024 * 1024);
         http.set_keep_alive_max_count(1000);
@@ -1392,20 +1432,6 @@ struct Server::Impl {
             .Post(filePattern, file)
             .Put(filePattern, file)
             .Delete(filePattern, file);
-        int bound = 0;
-        if (options.port == 0) {
-            bound = http.bind_to_any_port(options.bind);
-            if (bound <= 0) return fail("cannot listen on " + options.bind);
-        } else {
-            if (!http.bind_to_port(options.bind, options.port))
-                return fail("cannot listen on " + options.bind + ":" +
-                            std::to_string(options.port));
-            bound = options.port;
-        }
-        port = bound;
-        thread = std::thread([this] { http.listen_after_bind(); });
-        started = true;
-        return true;
     }
 
     void Stop() {
@@ -1415,6 +1441,11 @@ struct Server::Impl {
             stopping = true;
         }
         waitCv.notify_all();
+        // The thread may still be preparing, or just about to listen: stop until it has ended.
+        while (!threadDone) {
+            http.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         http.stop();
         if (thread.joinable()) thread.join();
         started = false;

@@ -263,6 +263,9 @@ bool Program::StartDemo(std::string* error) {
     catalog_demo::Options o;
     o.port = 0;
     o.dataDir = (platform::DataFolder::Path() / "catalog-demo").string();
+    // The first start seeds the catalogue: the window and its connecting screen show
+    // meanwhile, and the token request waits in the service's listen queue.
+    o.prepareInBackground = true;
     demo_ = std::make_unique<catalog_demo::Server>(o);
     std::string e;
     if (!demo_->Start(&e)) {

@@ -31,6 +31,10 @@ struct Options {
     int accessTokenSeconds = 3600;    // lifetime of an access token
     int refreshTokenSeconds = 86400;  // lifetime of a refresh token
     bool quiet = false;               // no progress lines on stderr
+    // Start returns once the port is bound; seeding (on the first start) and opening the
+    // database follow on the server's thread, and connections wait in the listen queue until
+    // then. A program that starts the service in-process shows its window meanwhile.
+    bool prepareInBackground = false;
 };
 
 // How a fault mangles the answer body.
