@@ -38,7 +38,7 @@ CREATE TABLE category(id INTEGER PRIMARY KEY, parent_id INTEGER NOT NULL, name T
 CREATE TABLE category_path(ancestor INTEGER NOT NULL, descendant INTEGER NOT NULL,
   PRIMARY KEY(ancestor, descendant)) WITHOUT ROWID;
 CREATE TABLE material(id INTEGER PRIMARY KEY, one INTEGER NOT NULL, two INTEGER NOT NULL, three INTEGER NOT NULL,
-  pattern_number TEXT, sample_name TEXT, sample_name_en TEXT, sample_number TEXT, spec TEXT,
+  pattern_number TEXT, sample_name TEXT, sample_name_en TEXT, sample_number TEXT, specifications TEXT,
   guide_price INTEGER NOT NULL, guideprice TEXT, pricerange TEXT, function_desc TEXT, function_desc_en TEXT,
   effect_desc TEXT, effect_desc_en TEXT, book_name TEXT, book_name_en TEXT, book_number TEXT,
   application_area TEXT, matter TEXT, one_name TEXT, two_name TEXT, three_name TEXT, one_name_en TEXT,
@@ -766,7 +766,7 @@ SeedResult SeedCatalogue(const std::string& dbPath, const std::string& filesDir,
             auto& insMat = db.Prepare(
                 "INSERT INTO "
                 "material(id,one,two,three,pattern_number,sample_name,sample_name_en,sample_number,"
-                "spec,"
+                "specifications,"
                 "guide_price,guideprice,pricerange,function_desc,function_desc_en,effect_desc,"
                 "effect_desc_en,book_name,"
                 "book_name_en,book_number,application_area,matter,one_name,two_name,three_name,one_"

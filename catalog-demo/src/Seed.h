@@ -6,7 +6,7 @@
 
 namespace catalog_demo {
 
-constexpr int kSeedVersion = 3;
+constexpr int kSeedVersion = 4;
 
 struct SeedResult {
     bool ok = false;

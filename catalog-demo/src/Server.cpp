@@ -461,7 +461,7 @@ struct Server::Impl {
 
     static constexpr const char* kMaterialColumns =
         "m.id,m.one,m.two,m.three,m.pattern_number,m.sample_name,m.sample_name_en,m.sample_number,"
-        "m.spec,m.guideprice,"
+        "m.specifications,m.guideprice,"
         "m.pricerange,m.function_desc,m.function_desc_en,m.effect_desc,m.effect_desc_en,m.book_"
         "name,m.book_name_en,"
         "m.book_number,m.application_area,m.matter,m.one_name,m.two_name,m.three_name,m.one_name_"
