@@ -93,15 +93,21 @@ void UserActions::PointerUp(Vec2 p) {
     }
 }
 
-ActionResult UserActions::Click(std::string_view path) {
-    Vec2 p;
-    if (auto r = PointFor(path, &p); !r) return r;
+ActionResult UserActions::PressAt(std::string_view path, Vec2* point) {
+    if (auto r = PointFor(path, point); !r) return r;
     if (!useTouch_) {
-        Input::SetMousePosition(p);
+        // A mouse arrives over the object first, as a user's would.
+        Input::SetMousePosition(*point);
         frame_();
     }
-    PointerDown(p);
+    PointerDown(*point);
     frame_();
+    return {};
+}
+
+ActionResult UserActions::Click(std::string_view path) {
+    Vec2 p;
+    if (auto r = PressAt(path, &p); !r) return r;
     PointerUp(p);
     frame_();
     return {};
@@ -109,13 +115,7 @@ ActionResult UserActions::Click(std::string_view path) {
 
 ActionResult UserActions::Drag(std::string_view path, Vec2 delta, int steps) {
     Vec2 p;
-    if (auto r = PointFor(path, &p); !r) return r;
-    if (!useTouch_) {
-        Input::SetMousePosition(p);
-        frame_();
-    }
-    PointerDown(p);
-    frame_();
+    if (auto r = PressAt(path, &p); !r) return r;
     steps = std::max(1, steps);
     for (int i = 1; i <= steps; ++i) {
         PointerMove(p + delta * (static_cast<float>(i) / steps));

@@ -48,6 +48,8 @@ public:
     ActionResult PointFor(std::string_view path, Vec2* point);
 
 private:
+    // Finds the object's point, brings the pointer there and presses it.
+    ActionResult PressAt(std::string_view path, Vec2* point);
     void PointerDown(Vec2 p);
     void PointerMove(Vec2 p);
     void PointerUp(Vec2 p);
