@@ -390,8 +390,9 @@ CD_NO_TSAN Image RenderTexture(Family f, uint64_t seed, int size, double zoom) {
                     nxv /= len, nyv /= len, nz /= len;
                     const double light =
                         Clamp01(0.55 * (nxv * -0.5 + nyv * -0.6 + nz * 0.62) + 0.5);
-                    const double highlight = std::pow(Clamp01(nz * 0.9 + nxv * -0.3 + nyv * -0.3), 30) *
-                                        (f == Family::Emboss ? 0.35 : 0.15);
+                    const double highlight =
+                        std::pow(Clamp01(nz * 0.9 + nxv * -0.3 + nyv * -0.3), 30) *
+                        (f == Family::Emboss ? 0.35 : 0.15);
                     const double mottle = Fbm(u * 4, v * 4, s + 11, 4);
                     c = Scale(pal.a, (0.55 + light * 0.7) * (0.95 + mottle * 0.1));
                     c = {c.r + highlight, c.g + highlight, c.b + highlight};

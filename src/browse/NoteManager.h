@@ -5,7 +5,7 @@
 #include "shell/Modules.h"
 
 class NoteManager : public AModuleBaseOf<NoteManager>, public IStart {
-public:
+  public:
     void OnStart() override {}
 };
 

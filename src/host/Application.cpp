@@ -10,11 +10,21 @@ std::atomic<bool> g_quit{false};
 bool g_statusBarTranslucent = false;
 }  // namespace
 
-void Application::Quit() { g_quit.store(true); }
-bool Application::quitRequested() { return g_quit.load(); }
-void Application::ResetQuit() { g_quit.store(false); }
-void Application::SetStatusBarTranslucent(bool t) { g_statusBarTranslucent = t; }
-bool Application::statusBarTranslucent() { return g_statusBarTranslucent; }
+void Application::Quit() {
+    g_quit.store(true);
+}
+bool Application::quitRequested() {
+    return g_quit.load();
+}
+void Application::ResetQuit() {
+    g_quit.store(false);
+}
+void Application::SetStatusBarTranslucent(bool t) {
+    g_statusBarTranslucent = t;
+}
+bool Application::statusBarTranslucent() {
+    return g_statusBarTranslucent;
+}
 
 int Screen::width() {
     Scene* s = Scene::Current();

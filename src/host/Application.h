@@ -3,7 +3,7 @@
 namespace host {
 
 class Application {
-public:
+  public:
     // Asks the program to quit at the end of the frame.
     static void Quit();
     static bool quitRequested();
@@ -14,7 +14,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     // The window's drawable size in pixels (the current scene's screen size).
     static int width();
     static int height();

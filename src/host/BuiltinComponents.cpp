@@ -16,10 +16,10 @@
 
 namespace host {
 
-#define HOST_ENUM(E, ...)                                                         \
-    template <>                                                                   \
-    struct EnumNames<E> {                                                         \
-        static constexpr std::pair<const char*, E> values[] = {__VA_ARGS__};      \
+#define HOST_ENUM(E, ...)                                                    \
+    template <>                                                              \
+    struct EnumNames<E> {                                                    \
+        static constexpr std::pair<const char*, E> values[] = {__VA_ARGS__}; \
     };
 
 HOST_ENUM(Canvas::RenderMode, {"ScreenSpaceOverlay", Canvas::RenderMode::ScreenSpaceOverlay},
@@ -29,11 +29,11 @@ HOST_ENUM(CanvasScaler::ScaleMode,
           {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize})
 HOST_ENUM(Image::Type, {"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced},
           {"Filled", Image::Type::Filled})
-HOST_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-          {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-          {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-          {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-          {"LowerRight", TextAnchor::LowerRight})
+HOST_ENUM(TextAnchor, {"UpperLeft", TextAnchor::UpperLeft},
+          {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
+          {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter},
+          {"MiddleRight", TextAnchor::MiddleRight}, {"LowerLeft", TextAnchor::LowerLeft},
+          {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight})
 HOST_ENUM(FontStyle, {"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold},
           {"Italic", FontStyle::Italic}, {"BoldAndItalic", FontStyle::BoldAndItalic})
 HOST_ENUM(Text::HorizontalOverflow, {"Wrap", Text::HorizontalOverflow::Wrap},
@@ -196,7 +196,8 @@ void RegisterBuiltinComponents() {
                 .Add("lineSpacing", &Text::lineSpacing)
                 .Add("font", &Text::font);
         });
-        RegisterComponent<Mask>("Mask", [](auto& t) { t.Add("showMaskGraphic", &Mask::showMaskGraphic); });
+        RegisterComponent<Mask>("Mask",
+                                [](auto& t) { t.Add("showMaskGraphic", &Mask::showMaskGraphic); });
         RegisterComponent<Button>("Button", [](auto& t) { DescribeSelectable(t); });
         RegisterComponent<InputField>("InputField", [](auto& t) {
             DescribeSelectable(t);

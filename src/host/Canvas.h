@@ -8,7 +8,7 @@
 namespace host {
 
 class Canvas : public Component {
-public:
+  public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
@@ -20,7 +20,7 @@ public:
 };
 
 class CanvasScaler : public Component {
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
     float scaleFactor = 1;

@@ -1,8 +1,8 @@
 #include "host/Component.h"
 
 #include "host/Scene.h"
-#include "platform/Log.h"
 #include "host/ViewObject.h"
+#include "platform/Log.h"
 
 namespace host {
 
@@ -30,7 +30,9 @@ ComponentRegistry& ComponentRegistry::Instance() {
     return registry;
 }
 
-void ComponentRegistry::Register(ComponentType* type) { byName_[type->name] = type; }
+void ComponentRegistry::Register(ComponentType* type) {
+    byName_[type->name] = type;
+}
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     auto it = byName_.find(std::string(name));

@@ -20,7 +20,7 @@ class Scene;
 struct ComponentType;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -50,7 +50,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-private:
+  private:
     friend class ViewObject;
     friend class Scene;
     friend struct ComponentLifecycle;

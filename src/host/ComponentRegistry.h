@@ -28,10 +28,10 @@ using CloneMap = std::unordered_map<const Object*, Object*>;
 
 // What the loader knows while it fills one template.
 struct LoadContext {
-    std::string file;                   // resource file being loaded, for messages
-    ViewObject* root = nullptr;         // references are relative to it
-    std::vector<std::string> loading;   // templates being loaded (cycle detection)
-    std::string where;                  // JSON pointer of the value being read, for messages
+    std::string file;                  // resource file being loaded, for messages
+    ViewObject* root = nullptr;        // references are relative to it
+    std::vector<std::string> loading;  // templates being loaded (cycle detection)
+    std::string where;                 // JSON pointer of the value being read, for messages
     // References resolve once the whole tree exists.
     std::vector<std::function<bool(std::string& error)>> deferred;
 };
@@ -66,7 +66,7 @@ struct ComponentType {
 
 template <class T>
 class FieldTable {
-public:
+  public:
     explicit FieldTable(ComponentType& type) : type_(type) {}
     template <class Owner, class V>
     FieldTable& Add(std::string name, V Owner::*member) {
@@ -85,17 +85,17 @@ public:
         return *this;
     }
 
-private:
+  private:
     ComponentType& type_;
 };
 
 class ComponentRegistry {
-public:
+  public:
     static ComponentRegistry& Instance();
     void Register(ComponentType* type);
     const ComponentType* Find(std::string_view name) const;
 
-private:
+  private:
     std::unordered_map<std::string, ComponentType*> byName_;
 };
 
@@ -158,4 +158,3 @@ void RegisterComponent(std::string name,
 void RegisterBuiltinComponents();
 
 }  // namespace host
-

@@ -36,7 +36,9 @@ struct Builder {
             canvases.push_back(c);
             bool root = group < 0;
             if (root || c->overrideSorting) {
-                groups.push_back(PendingGroup{c, c->sortingOrder, sequence++,
+                groups.push_back(PendingGroup{c,
+                                              c->sortingOrder,
+                                              sequence++,
                                               c->renderMode == Canvas::RenderMode::WorldSpace,
                                               {}});
                 group = static_cast<int>(groups.size()) - 1;
@@ -81,11 +83,10 @@ void DrawList::Update(Scene& scene, bool force) {
     Builder b{clips_, {}, {}, 0};
     for (ViewObject* root : scene.roots()) b.Visit(root, -1, -1);
     for (const Canvas* c : b.canvases)
-        canvases_.push_back(CanvasState{c, c->sortingOrder, c->overrideSorting,
-                                        static_cast<int>(c->renderMode)});
-    std::stable_sort(b.groups.begin(), b.groups.end(), [](const auto& a, const auto& c) {
-        return a.sortingOrder < c.sortingOrder;
-    });
+        canvases_.push_back(
+            CanvasState{c, c->sortingOrder, c->overrideSorting, static_cast<int>(c->renderMode)});
+    std::stable_sort(b.groups.begin(), b.groups.end(),
+                     [](const auto& a, const auto& c) { return a.sortingOrder < c.sortingOrder; });
     for (auto& g : b.groups) {
         DrawGroup out{g.canvas, g.sortingOrder, g.worldSpace, static_cast<int>(items_.size()),
                       static_cast<int>(g.items.size())};

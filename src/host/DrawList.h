@@ -16,8 +16,8 @@ class Graphic;
 struct ClipNode {
     const ViewObject* mask = nullptr;
     int parent = -1;
-    Rect screenRect;           // bounds of the mask on screen
-    bool axisAligned = true;   // the rectangle is exactly screenRect
+    Rect screenRect;          // bounds of the mask on screen
+    bool axisAligned = true;  // the rectangle is exactly screenRect
 };
 
 struct DrawItem {
@@ -45,7 +45,7 @@ struct RaycastTarget {
 };
 
 class DrawList {
-public:
+  public:
     // Rebuilds when anything that moves objects on screen changed since the last build, or a
     // canvas changed its sorting. What it lists stays valid until the next Update.
     void Update(Scene& scene, bool force = false);
@@ -57,7 +57,7 @@ public:
     ViewObject* Raycast(Vec2 screen) const;
     bool PassesClip(int clip, Vec2 screen) const;
 
-private:
+  private:
     std::vector<DrawItem> items_;
     std::vector<ClipNode> clips_;
     std::vector<DrawGroup> groups_;

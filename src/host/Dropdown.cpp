@@ -67,7 +67,8 @@ void Dropdown::Show() {
         for (size_t i = 0; i < options.size(); ++i) {
             ViewObject* row = Instantiate(item, container);
             row->SetName("Item " + std::to_string(i) + ": " + options[i].text);
-            if (Text* label = row->GetComponentInChildren<Text>(true)) label->text = options[i].text;
+            if (Text* label = row->GetComponentInChildren<Text>(true))
+                label->text = options[i].text;
             if (Button* b = row->GetComponent<Button>()) {
                 const int index = static_cast<int>(i);
                 b->onClick.Add([this, index] {

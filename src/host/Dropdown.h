@@ -15,7 +15,7 @@ struct DropdownOption {
 };
 
 class Dropdown : public Selectable, public IPointerClickHandler {
-public:
+  public:
     std::vector<DropdownOption> options;
     Ref<Text> captionText;
     Ref<Image> captionImage;
@@ -45,7 +45,7 @@ public:
 
     int initialValue = 0;
 
-private:
+  private:
     int value_ = 0;
     bool valueSet_ = false;
     Ref<ViewObject> list_;

@@ -14,7 +14,7 @@ namespace host {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Id = std::uint64_t;
 
     template <class R>
@@ -79,10 +79,10 @@ public:
     }
     bool Empty() const { return Count() == 0; }
 
-private:
+  private:
     struct Key {
         const void* receiver = nullptr;
-        unsigned char op[sizeof(void (Event::*)()) * 2] = {};
+        unsigned char op[sizeof(void(Event::*)()) * 2] = {};
         bool operator==(const Key& o) const {
             return receiver == o.receiver && std::memcmp(op, o.op, sizeof(op)) == 0;
         }

@@ -20,10 +20,10 @@ struct PointerEventData {
     double clickTime = 0;
     bool dragging = false;
     bool eligibleForClick = false;
-    Ref<ViewObject> pointerEnter;    // topmost object under the pointer
-    Ref<ViewObject> pointerPress;    // object that took the press
-    Ref<ViewObject> rawPointerPress; // object hit when pressed
-    Ref<ViewObject> pointerDrag;     // object that takes drag events
+    Ref<ViewObject> pointerEnter;     // topmost object under the pointer
+    Ref<ViewObject> pointerPress;     // object that took the press
+    Ref<ViewObject> rawPointerPress;  // object hit when pressed
+    Ref<ViewObject> pointerDrag;      // object that takes drag events
     bool used = false;
 };
 

@@ -30,7 +30,9 @@ DrawList& EventSystem::drawList() {
     return drawList_;
 }
 
-ViewObject* EventSystem::Raycast(Vec2 screen) { return drawList().Raycast(screen); }
+ViewObject* EventSystem::Raycast(Vec2 screen) {
+    return drawList().Raycast(screen);
+}
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     auto it = pointers_.find(pointerId);
@@ -69,8 +71,7 @@ void EventSystem::Process() {
     }
 }
 
-void EventSystem::ProcessPointer(PointerState& st, Vec2 position, bool down, bool up,
-                                 bool touch) {
+void EventSystem::ProcessPointer(PointerState& st, Vec2 position, bool down, bool up, bool touch) {
     PointerEventData& e = st.data;
     ViewObject* hit = Raycast(position);
     e.delta = position - e.position;
@@ -102,10 +103,8 @@ void EventSystem::Press(PointerState& st, ViewObject* hit) {
     ViewObject* selectTarget = GetEventHandler<ISelectHandler>(hit);
     if (selectTarget != selected()) SetSelected(selectTarget);
 
-    ViewObject* pressed =
-        ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) {
-            h.OnPointerDown(e);
-        });
+    ViewObject* pressed = ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
     if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(hit);
 
     const double now = Time::time();
@@ -147,7 +146,8 @@ void EventSystem::Drag(PointerState& st) {
 void EventSystem::Release(PointerState& st, ViewObject* hit) {
     PointerEventData& e = st.data;
     ViewObject* pressed = e.pointerPress.Get();
-    if (pressed) Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (pressed)
+        Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
     ViewObject* clickHandler = GetEventHandler<IPointerClickHandler>(hit);
     if (pressed && clickHandler == pressed && e.eligibleForClick) {
         Execute<IPointerClickHandler>(pressed,

@@ -17,7 +17,7 @@ namespace host {
 class Scene;
 
 class EventSystem {
-public:
+  public:
     explicit EventSystem(Scene& scene) : scene_(scene) {}
 
     static EventSystem* current();
@@ -48,7 +48,7 @@ public:
         return h;
     }
 
-private:
+  private:
     struct PointerState {
         PointerEventData data;
         bool pressed = false;

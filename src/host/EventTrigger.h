@@ -10,8 +10,19 @@
 namespace host {
 
 enum class EventTriggerType {
-    PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag,
-    Drop, Scroll, Select, Deselect, Count
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    BeginDrag,
+    Drag,
+    EndDrag,
+    Drop,
+    Scroll,
+    Select,
+    Deselect,
+    Count
 };
 
 class EventTrigger : public Component,
@@ -27,7 +38,7 @@ class EventTrigger : public Component,
                      public IScrollHandler,
                      public ISelectHandler,
                      public IDeselectHandler {
-public:
+  public:
     using Entry = Event<PointerEventData&>;
     Entry& entry(EventTriggerType type) { return entries_[static_cast<size_t>(type)]; }
     Entry::Id Add(EventTriggerType type, std::function<void(PointerEventData&)> fn) {
@@ -53,7 +64,7 @@ public:
         Fire(EventTriggerType::Deselect, e);
     }
 
-private:
+  private:
     void Fire(EventTriggerType type, PointerEventData& e) {
         if (isActiveAndEnabled()) entry(type).Raise(e);
     }

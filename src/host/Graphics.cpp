@@ -36,6 +36,8 @@ float Text::preferredHeight() const {
     return TextMeasurer::Current().Measure(text, Style(), wrap).y;
 }
 
-float Text::preferredWidth() const { return TextMeasurer::Current().Measure(text, Style(), 0).x; }
+float Text::preferredWidth() const {
+    return TextMeasurer::Current().Measure(text, Style(), 0).x;
+}
 
 }  // namespace host

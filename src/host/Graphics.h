@@ -11,7 +11,7 @@
 namespace host {
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
     // Multiplier set at run time by a Selectable that uses this graphic for its state tint.
@@ -20,7 +20,7 @@ public:
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     PicturePtr picture;
     Type imageType = Type::Simple;
@@ -43,7 +43,7 @@ public:
 };
 
 class RawImage : public Graphic {
-public:
+  public:
     PicturePtr texture;
     RenderTexturePtr renderTexture;  // shown instead of `texture` when set
     Rect uvRect{0, 0, 1, 1};
@@ -52,13 +52,19 @@ public:
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text : public Graphic {
-public:
+  public:
     enum class HorizontalOverflow { Wrap, Overflow };
     enum class VerticalOverflow { Truncate, Overflow };
 
@@ -79,7 +85,7 @@ public:
 };
 
 class Mask : public Component {
-public:
+  public:
     bool showMaskGraphic = true;
 };
 

@@ -27,8 +27,9 @@ ViewObject* FindByPath(Scene& scene, std::string_view path);
 
 // User actions on a live scene. `frame` runs one frame (the program's loop or the harness).
 class UserActions {
-public:
-    UserActions(Scene& scene, std::function<void()> frame) : scene_(scene), frame_(std::move(frame)) {}
+  public:
+    UserActions(Scene& scene, std::function<void()> frame)
+        : scene_(scene), frame_(std::move(frame)) {}
     // Pointer: the mouse (desktop) or a touch (phone).
     void SetUseTouch(bool touch) { useTouch_ = touch; }
     bool useTouch() const { return useTouch_; }
@@ -47,7 +48,7 @@ public:
     // it is missing, hidden, or covered by another object.
     ActionResult PointFor(std::string_view path, Vec2* point);
 
-private:
+  private:
     // Finds the object's point, brings the pointer there and presses it.
     ActionResult PressAt(std::string_view path, Vec2* point);
     void PointerDown(Vec2 p);
@@ -60,7 +61,7 @@ private:
 };
 
 class Harness {
-public:
+  public:
     explicit Harness(Vec2 screen = {1440, 2560});
     ~Harness();
 
@@ -94,7 +95,7 @@ public:
     std::optional<std::string> TextOf(std::string_view path) { return user_.TextOf(path); }
     bool IsShown(std::string_view path) { return user_.IsShown(path); }
 
-private:
+  private:
     std::unique_ptr<Scene> scene_;
     UserActions user_;
 };

@@ -23,31 +23,59 @@ Touch* FindTouch(int id) {
         if (t.fingerId == id) return &t;
     return nullptr;
 }
-bool ValidButton(int b) { return b >= 0 && b < 3; }
+bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
 }  // namespace
 
-bool Input::GetKeyDown(Key key) { return g_in.down[static_cast<int>(key)]; }
-bool Input::GetKey(Key key) { return g_in.held[static_cast<int>(key)]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && g_in.mouseDown[b]; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && g_in.mouseHeld[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && g_in.mouseUp[b]; }
-Vec2 Input::mousePosition() { return g_in.mouse; }
-bool Input::mousePresent() { return g_in.mousePresent; }
-Vec2 Input::mouseScrollDelta() { return g_in.scroll; }
-int Input::touchCount() { return static_cast<int>(g_in.touches.size()); }
+bool Input::GetKeyDown(Key key) {
+    return g_in.down[static_cast<int>(key)];
+}
+bool Input::GetKey(Key key) {
+    return g_in.held[static_cast<int>(key)];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return ValidButton(b) && g_in.mouseDown[b];
+}
+bool Input::GetMouseButton(int b) {
+    return ValidButton(b) && g_in.mouseHeld[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return ValidButton(b) && g_in.mouseUp[b];
+}
+Vec2 Input::mousePosition() {
+    return g_in.mouse;
+}
+bool Input::mousePresent() {
+    return g_in.mousePresent;
+}
+Vec2 Input::mouseScrollDelta() {
+    return g_in.scroll;
+}
+int Input::touchCount() {
+    return static_cast<int>(g_in.touches.size());
+}
 Touch Input::GetTouch(int i) {
     return (i >= 0 && i < touchCount()) ? g_in.touches[i] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return g_in.touches; }
-const std::string& Input::inputString() { return g_in.text; }
-const std::string& Input::compositionString() { return g_in.composition; }
+const std::vector<Touch>& Input::touches() {
+    return g_in.touches;
+}
+const std::string& Input::inputString() {
+    return g_in.text;
+}
+const std::string& Input::compositionString() {
+    return g_in.composition;
+}
 
 void Input::PressKey(Key key) {
     int k = static_cast<int>(key);
     if (!g_in.held[k]) g_in.down[k] = true;
     g_in.held[k] = true;
 }
-void Input::ReleaseKey(Key key) { g_in.held[static_cast<int>(key)] = false; }
+void Input::ReleaseKey(Key key) {
+    g_in.held[static_cast<int>(key)] = false;
+}
 void Input::SetMousePosition(Vec2 p) {
     g_in.mouse = p;
     g_in.mousePresent = true;
@@ -62,7 +90,9 @@ void Input::ReleaseMouseButton(int b) {
     if (g_in.mouseHeld[b]) g_in.mouseUp[b] = true;
     g_in.mouseHeld[b] = false;
 }
-void Input::AddScroll(Vec2 d) { g_in.scroll = g_in.scroll + d; }
+void Input::AddScroll(Vec2 d) {
+    g_in.scroll = g_in.scroll + d;
+}
 
 void Input::TouchDown(int id, Vec2 p) {
     if (Touch* t = FindTouch(id)) {
@@ -87,8 +117,12 @@ void Input::TouchUp(int id, Vec2 p, bool canceled) {
         t->phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
     }
 }
-void Input::AddText(const std::string& utf8) { g_in.text += utf8; }
-void Input::SetComposition(const std::string& utf8) { g_in.composition = utf8; }
+void Input::AddText(const std::string& utf8) {
+    g_in.text += utf8;
+}
+void Input::SetComposition(const std::string& utf8) {
+    g_in.composition = utf8;
+}
 
 void Input::EndFrame() {
     g_in.down.fill(false);
@@ -107,6 +141,8 @@ void Input::EndFrame() {
     }
 }
 
-void Input::Reset() { g_in = InputState{}; }
+void Input::Reset() {
+    g_in = InputState{};
+}
 
 }  // namespace host

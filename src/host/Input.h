@@ -24,7 +24,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // --- questions components ask
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);

@@ -25,8 +25,7 @@ void InputField::SetTextWithoutNotify(const std::string& value) {
     RefreshDisplay();
 }
 
-bool InputField::Accepts(char32_t c, size_t position,
-                         const std::vector<char32_t>& current) const {
+bool InputField::Accepts(char32_t c, size_t position, const std::vector<char32_t>& current) const {
     if (c < 0x20 && c != '\n') return false;
     if (c == '\n' && lineType != LineType::MultiLineNewline) return false;
     // One minus sign, in front; one decimal point.
@@ -37,10 +36,12 @@ bool InputField::Accepts(char32_t c, size_t position,
             return (c >= '0' && c <= '9') || minus;
         case ContentType::DecimalNumber:
             return (c >= '0' && c <= '9') || point || minus;
-        case ContentType::Pin: return c >= '0' && c <= '9';
+        case ContentType::Pin:
+            return c >= '0' && c <= '9';
         case ContentType::Alphanumeric:
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -120,8 +121,7 @@ void InputField::SetComposition(const std::string& s) {
 
 std::string InputField::DisplayText() const {
     std::string shown;
-    const bool masked =
-        contentType == ContentType::Password || contentType == ContentType::Pin;
+    const bool masked = contentType == ContentType::Password || contentType == ContentType::Pin;
     if (masked) {
         shown.assign(utf8::Length(text_), asteriskChar);
     } else {
@@ -152,7 +152,9 @@ void InputField::Awake() {
     if (!textSet_ && !initialText.empty()) SetTextWithoutNotify(initialText);
 }
 
-void InputField::Start() { RefreshDisplay(); }
+void InputField::Start() {
+    RefreshDisplay();
+}
 
 void InputField::Update() {
     if (!focused_) return;
@@ -177,7 +179,9 @@ void InputField::OnDisable() {
     Selectable::OnDisable();
 }
 
-void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData&) {
+    ActivateInputField();
+}
 
 void InputField::OnDeselect() {
     Selectable::OnDeselect();

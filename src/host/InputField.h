@@ -13,10 +13,17 @@ namespace host {
 class TouchScreenKeyboard;
 
 class InputField : public Selectable, public IPointerClickHandler {
-public:
+  public:
     enum class ContentType {
-        Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name,
-        EmailAddress, Password, Pin
+        Standard,
+        Autocorrected,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        Name,
+        EmailAddress,
+        Password,
+        Pin
     };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
@@ -59,7 +66,7 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     void OnDeselect() override;
 
-private:
+  private:
     // Whether `c` may go in at `position` of `current` under the content type.
     bool Accepts(char32_t c, size_t position, const std::vector<char32_t>& current) const;
     void RefreshDisplay();
@@ -71,7 +78,7 @@ private:
     bool textSet_ = false;
     std::shared_ptr<TouchScreenKeyboard> keyboard_;
 
-public:
+  public:
     // Configured initial text (the template's "text" field).
     std::string initialText;
 };

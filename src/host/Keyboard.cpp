@@ -7,7 +7,7 @@ bool g_supported = false;
 }  // namespace
 
 std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text,
-                                                                bool secure) {
+                                                               bool secure) {
     if (g_current && g_current->active()) g_current->Close();
     g_current = std::make_shared<TouchScreenKeyboard>();
     g_current->text = text;
@@ -15,9 +15,15 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string
     return g_current;
 }
 
-std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::current() { return g_current; }
-bool TouchScreenKeyboard::isSupported() { return g_supported; }
-void TouchScreenKeyboard::SetSupported(bool supported) { g_supported = supported; }
+std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::current() {
+    return g_current;
+}
+bool TouchScreenKeyboard::isSupported() {
+    return g_supported;
+}
+void TouchScreenKeyboard::SetSupported(bool supported) {
+    g_supported = supported;
+}
 
 void TouchScreenKeyboard::ReportDone() {
     if (g_current && g_current->active()) g_current->Close(Status::Done);

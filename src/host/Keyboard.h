@@ -7,7 +7,7 @@
 namespace host {
 
 class TouchScreenKeyboard {
-public:
+  public:
     enum class Status { Visible, Done, Canceled, LostFocus };
 
     // Opens the keyboard (closing one that is open) and returns it.
@@ -26,7 +26,7 @@ public:
     bool active() const { return status_ == Status::Visible; }
     void Close(Status status = Status::LostFocus) { status_ = status; }
 
-private:
+  private:
     Status status_ = Status::Visible;
 };
 

@@ -29,15 +29,16 @@ std::vector<ViewObject*> ActiveChildren(ViewObject* o) {
 int GridLayoutGroup::ColumnCount(int count) const {
     if (count <= 0) return 0;
     switch (constraint) {
-        case Constraint::FixedColumnCount: return std::max(1, constraintCount);
+        case Constraint::FixedColumnCount:
+            return std::max(1, constraintCount);
         case Constraint::FixedRowCount: {
             int rows = std::max(1, constraintCount);
             return std::max(1, (count + rows - 1) / rows);
         }
         case Constraint::Flexible: {
             float width = viewObject()->rect().width - padding.left - padding.right;
-            int cols = static_cast<int>(std::floor((width + spacing.x + 0.001f) /
-                                                   std::max(1.0f, cellSize.x + spacing.x)));
+            int cols = static_cast<int>(
+                std::floor((width + spacing.x + 0.001f) / std::max(1.0f, cellSize.x + spacing.x)));
             return std::clamp(cols, 1, count);
         }
     }
@@ -52,8 +53,7 @@ int GridLayoutGroup::RowCount(int count) const {
 float GridLayoutGroup::PreferredHeight() const {
     int n = static_cast<int>(ActiveChildren(viewObject()).size());
     int rows = RowCount(n);
-    return padding.top + padding.bottom + rows * cellSize.y +
-           std::max(0, rows - 1) * spacing.y;
+    return padding.top + padding.bottom + rows * cellSize.y + std::max(0, rows - 1) * spacing.y;
 }
 
 void GridLayoutGroup::ApplyLayout() {

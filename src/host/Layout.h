@@ -8,7 +8,7 @@
 namespace host {
 
 class LayoutController : public Component {
-public:
+  public:
     virtual void ApplyLayout() = 0;
     void OnEnable() override;
     void OnDisable() override;
@@ -19,7 +19,7 @@ struct RectOffset {
 };
 
 class GridLayoutGroup : public LayoutController {
-public:
+  public:
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };

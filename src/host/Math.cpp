@@ -133,9 +133,15 @@ Mat4 Mat4::InverseAffine() const {
     float i00 = A * inv, i01 = -(b * i - c * h) * inv, i02 = (b * f - c * e) * inv;
     float i10 = B * inv, i11 = (a * i - c * g) * inv, i12 = -(a * f - c * d) * inv;
     float i20 = C * inv, i21 = -(a * h - b * g) * inv, i22 = (a * e - b * d) * inv;
-    r.m[0][0] = i00; r.m[1][0] = i01; r.m[2][0] = i02;
-    r.m[0][1] = i10; r.m[1][1] = i11; r.m[2][1] = i12;
-    r.m[0][2] = i20; r.m[1][2] = i21; r.m[2][2] = i22;
+    r.m[0][0] = i00;
+    r.m[1][0] = i01;
+    r.m[2][0] = i02;
+    r.m[0][1] = i10;
+    r.m[1][1] = i11;
+    r.m[2][1] = i12;
+    r.m[0][2] = i20;
+    r.m[1][2] = i21;
+    r.m[2][2] = i22;
     float tx = m[3][0], ty = m[3][1], tz = m[3][2];
     r.m[3][0] = -(i00 * tx + i01 * ty + i02 * tz);
     r.m[3][1] = -(i10 * tx + i11 * ty + i12 * tz);

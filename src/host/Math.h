@@ -48,9 +48,7 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr Color() = default;
     constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
-    constexpr Color operator*(const Color& o) const {
-        return {r * o.r, g * o.g, b * o.b, a * o.a};
-    }
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr bool operator==(const Color&) const = default;
     // From 0xRRGGBB or 0xRRGGBBAA written as RGB(A) bytes.
@@ -119,7 +117,11 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace host

@@ -13,7 +13,7 @@ struct Liveness {
 }  // namespace detail
 
 class Object {
-public:
+  public:
     Object() : liveness_(std::make_shared<detail::Liveness>()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -26,13 +26,13 @@ public:
     // Used by the scene when it destroys the object; every Ref to it reads null afterwards.
     void MarkDead() { liveness_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<detail::Liveness> liveness_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) { Reset(object); }
@@ -56,7 +56,7 @@ public:
         }
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<detail::Liveness> liveness_;
 };

@@ -11,7 +11,7 @@
 namespace host {
 
 class Picture {
-public:
+  public:
     Picture(int width, int height, std::vector<std::uint8_t> rgba, std::string source = {});
     int width() const { return width_; }
     int height() const { return height_; }
@@ -23,7 +23,7 @@ public:
     void Replace(int width, int height, std::vector<std::uint8_t> rgba);
     size_t ByteSize() const { return rgba_.size(); }
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<std::uint8_t> rgba_;
@@ -35,7 +35,7 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 // A texture that a renderer draws into and a RawImage shows.
 class RenderTexture {
-public:
+  public:
     RenderTexture(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
@@ -45,7 +45,7 @@ public:
         height_ = height;
     }
 
-private:
+  private:
     int width_;
     int height_;
     std::uint64_t id_;

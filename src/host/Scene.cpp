@@ -21,8 +21,8 @@ Scene* g_current = nullptr;
 }
 
 void LogHookException(const Component* component, const char* hook, const char* what) {
-    std::string where = component && component->viewObject() ? component->viewObject()->Path()
-                                                              : std::string("?");
+    std::string where =
+        component && component->viewObject() ? component->viewObject()->Path() : std::string("?");
     platform::Log::Error("exception in " +
                          std::string(component ? component->TypeName() : "component") + " on " +
                          where + " during " + hook + ": " + what);
@@ -53,7 +53,9 @@ Scene::~Scene() {
     if (g_current == this) g_current = nullptr;
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() {
+    return g_current;
+}
 
 ViewObject* Scene::CreateObject(std::string name, ViewObject* parent) {
     auto object = std::make_unique<ViewObject>(std::move(name));
@@ -443,7 +445,8 @@ void Scene::DestroyNow(ViewObject* object) {
         std::erase_if(parent->children_,
                       [&](const std::unique_ptr<ViewObject>& p) { return p.get() == object; });
     } else {
-        std::erase_if(roots_, [&](const std::unique_ptr<ViewObject>& p) { return p.get() == object; });
+        std::erase_if(roots_,
+                      [&](const std::unique_ptr<ViewObject>& p) { return p.get() == object; });
     }
 }
 
@@ -455,8 +458,8 @@ void Scene::MarkSurvivor(ViewObject* object) {
 void Scene::Clear(bool keepSurvivors) {
     std::vector<ViewObject*> doomed;
     for (auto& r : roots_) {
-        bool survives = keepSurvivors &&
-                        std::find(survivors_.begin(), survivors_.end(), r.get()) != survivors_.end();
+        bool survives = keepSurvivors && std::find(survivors_.begin(), survivors_.end(), r.get()) !=
+                                             survivors_.end();
         if (!survives) doomed.push_back(r.get());
     }
     for (ViewObject* o : doomed) DestroyNow(o);

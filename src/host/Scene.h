@@ -18,7 +18,7 @@ class TweenRunner;
 class EventSystem;
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -77,7 +77,7 @@ public:
     void RegisterLayout(class LayoutController* layout);
     void UnregisterLayout(class LayoutController* layout);
 
-private:
+  private:
     friend class ViewObject;
     void RunStarts();
     void RunUpdateList(std::vector<Component*>& list, void (Component::*hook)(), const char* what);

@@ -13,7 +13,7 @@
 namespace host {
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;
     bool orthographic = false;
     float orthographicSize = 5;
@@ -48,7 +48,7 @@ struct Material {
 using MaterialPtr = std::shared_ptr<Material>;
 
 class MeshRenderer : public Component {
-public:
+  public:
     MeshPtr mesh;
     std::vector<MaterialPtr> materials;
     MaterialPtr material() const { return materials.empty() ? nullptr : materials.front(); }
@@ -62,7 +62,7 @@ public:
 };
 
 class VideoPlayer : public Component {
-public:
+  public:
     std::string url;
     bool playOnAwake = false;
     bool isLooping = false;
@@ -89,13 +89,13 @@ public:
         if (playOnAwake && !url.empty()) Play();
     }
 
-private:
+  private:
     bool playing_ = false;
     bool paused_ = false;
 };
 
 class WebView : public Component {
-public:
+  public:
     std::string url;
     std::string html;
     Event<const std::string&> onLoaded;
@@ -112,7 +112,7 @@ public:
     // Changes whenever something new was asked to load (the back end watches it).
     unsigned version() const { return version_; }
 
-private:
+  private:
     unsigned version_ = 0;
 };
 

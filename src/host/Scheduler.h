@@ -12,7 +12,7 @@ namespace host {
 class Component;
 
 class Scheduler {
-public:
+  public:
     using Id = std::uint64_t;
     // Runs `work` once, `seconds` from now (scene time).
     Id After(Component* owner, double seconds, std::function<void()> work);
@@ -26,7 +26,7 @@ public:
     // once for each interval it missed.
     void Run(double now);
 
-private:
+  private:
     struct Entry {
         Id id;
         Ref<Component> owner;

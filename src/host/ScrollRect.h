@@ -13,7 +13,7 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler,
                    public IScrollHandler {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Ref<ViewObject> content;
@@ -46,7 +46,7 @@ public:
     void OnScroll(PointerEventData& e) override;
     void LateUpdate() override;
 
-private:
+  private:
     ViewObject* View() const;
     Rect ContentBoundsInView() const;
     void SetContentPosition(Vec2 p);

@@ -21,10 +21,18 @@ Selectable::State Selectable::currentState() const {
 Color Selectable::CurrentTint() const {
     Color c;
     switch (currentState()) {
-        case State::Normal: c = colors.normalColor; break;
-        case State::Highlighted: c = colors.highlightedColor; break;
-        case State::Pressed: c = colors.pressedColor; break;
-        case State::Disabled: c = colors.disabledColor; break;
+        case State::Normal:
+            c = colors.normalColor;
+            break;
+        case State::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case State::Pressed:
+            c = colors.pressedColor;
+            break;
+        case State::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     return c * colors.colorMultiplier;
 }
@@ -38,7 +46,9 @@ void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::OnEnable() { ApplyTint(); }
+void Selectable::OnEnable() {
+    ApplyTint();
+}
 
 void Selectable::OnDisable() {
     pointerInside_ = pointerDown_ = false;
@@ -61,8 +71,12 @@ void Selectable::OnPointerUp(PointerEventData&) {
     pointerDown_ = false;
     ApplyTint();
 }
-void Selectable::OnSelect() { selected_ = true; }
-void Selectable::OnDeselect() { selected_ = false; }
+void Selectable::OnSelect() {
+    selected_ = true;
+}
+void Selectable::OnDeselect() {
+    selected_ = false;
+}
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != 0) return;

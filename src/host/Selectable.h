@@ -23,7 +23,7 @@ class Selectable : public Component,
                    public IPointerUpHandler,
                    public ISelectHandler,
                    public IDeselectHandler {
-public:
+  public:
     enum class State { Normal, Highlighted, Pressed, Disabled };
     enum class Transition { None, ColorTint };
 
@@ -51,17 +51,17 @@ public:
     void OnSelect() override;
     void OnDeselect() override;
 
-protected:
+  protected:
     void ApplyTint();
 
-private:
+  private:
     bool pointerInside_ = false;
     bool pointerDown_ = false;
     bool selected_ = false;
 };
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     Event<> onClick;
     void OnPointerClick(PointerEventData& e) override;
     // Clicks the button as a user would (nothing happens when it is not interactable).

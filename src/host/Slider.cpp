@@ -30,7 +30,9 @@ float Slider::normalizedValue() const {
     return Clamp01((value_ - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(Lerp(minValue, maxValue, Clamp01(n))); }
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Lerp(minValue, maxValue, Clamp01(n)));
+}
 
 void Slider::UpdateVisuals() {
     float n = normalizedValue();
@@ -72,7 +74,9 @@ void Slider::Awake() {
     if (!valueSet_) SetValueWithoutNotify(initialValue);
 }
 
-void Slider::Start() { UpdateVisuals(); }
+void Slider::Start() {
+    UpdateVisuals();
+}
 
 void Slider::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);

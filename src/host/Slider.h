@@ -7,7 +7,7 @@
 namespace host {
 
 class Slider : public Selectable, public IDragHandler, public IBeginDragHandler {
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     float minValue = 0;
@@ -32,7 +32,7 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
 
-private:
+  private:
     float Clamp(float v) const;
     void UpdateVisuals();
     void SetFromPointer(Vec2 screen);

@@ -27,7 +27,9 @@ void NextFrame::await_suspend(std::coroutine_handle<>) const {
     TaskRunner::SetWaitCondition([frame] { return Time::frameCount() > frame; });
 }
 
-TaskRunner::~TaskRunner() { CancelAll(); }
+TaskRunner::~TaskRunner() {
+    CancelAll();
+}
 
 bool TaskRunner::Step(Entry& entry) {
     entry.ready = nullptr;
@@ -59,8 +61,8 @@ bool TaskRunner::Step(Entry& entry) {
 TaskRunner::Id TaskRunner::Start(Component* owner, Task task) {
     Task::Handle handle = task.Release();
     if (!handle) return 0;
-    auto entry = std::make_unique<Entry>(Entry{next_++, Ref<Component>(owner), owner != nullptr,
-                                               handle, nullptr});
+    auto entry = std::make_unique<Entry>(
+        Entry{next_++, Ref<Component>(owner), owner != nullptr, handle, nullptr});
     Entry* raw = entry.get();
     if (!Step(*raw)) return 0;
     entries_.push_back(std::move(entry));

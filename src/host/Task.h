@@ -26,7 +26,7 @@ namespace host {
 class Component;
 
 class Task {
-public:
+  public:
     struct promise_type {
         std::exception_ptr error;
         Task get_return_object() {
@@ -56,13 +56,13 @@ public:
     bool Valid() const { return static_cast<bool>(handle_); }
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
 // Runs the tasks of one scene.
 class TaskRunner {
-public:
+  public:
     using Id = std::uint64_t;
     ~TaskRunner();
     // Runs the task now up to its first suspension. Returns 0 if it already finished.
@@ -78,7 +78,7 @@ public:
     // Used by awaitables while a task of this runner is running.
     static void SetWaitCondition(std::function<bool()> ready);
 
-private:
+  private:
     struct Entry {
         Id id;
         Ref<Component> owner;
@@ -119,7 +119,7 @@ struct WaitUntil {
 // that awaits it is resumed by the frame loop on the main thread.
 template <class T>
 class Completion {
-public:
+  public:
     Completion() : state_(std::make_shared<State>()) {}
     void Set(T value) const {
         {
@@ -143,7 +143,7 @@ public:
     }
     T await_resume() const { return Take(); }
 
-private:
+  private:
     struct State {
         std::mutex mutex;
         std::optional<T> value;

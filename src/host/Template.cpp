@@ -21,15 +21,22 @@ namespace detail {
 
 std::string JsonTypeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -218,7 +225,8 @@ struct Parser {
                 return nullptr;
             }
             std::string e;
-            TemplatePtr inner = Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
+            TemplatePtr inner =
+                Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
             if (!inner) {
                 Fail(where + "/template", e);
                 return nullptr;
@@ -357,7 +365,9 @@ void Resources::SetSearchPaths(std::vector<std::string> folders) {
     Res().pictures.clear();
 }
 
-const std::vector<std::string>& Resources::SearchPaths() { return Res().paths; }
+const std::vector<std::string>& Resources::SearchPaths() {
+    return Res().paths;
+}
 
 std::optional<std::string> Resources::ResolveFile(const std::string& path,
                                                   std::initializer_list<const char*> extensions) {
@@ -423,7 +433,9 @@ void Resources::SetPictureDecoder(PictureDecoder decoder) {
     Res().decoder = std::move(decoder);
 }
 
-const Resources::PictureDecoder& Resources::pictureDecoder() { return Res().decoder; }
+const Resources::PictureDecoder& Resources::pictureDecoder() {
+    return Res().decoder;
+}
 
 PicturePtr Resources::LoadPicture(const std::string& path, std::string* error) {
     {

@@ -3,10 +3,10 @@
 // loaded template is a detached prototype; `Instantiate` makes live copies of it.
 //
 // The file format is described in docs/templates.md.
-#include <memory>
-#include <string>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +15,7 @@
 namespace host {
 
 class Template {
-public:
+  public:
     // Parses a template. On failure returns null and sets `error` to a message naming the file
     // and the place in it ("file: /children/1/components/0/text: expected a string").
     static std::shared_ptr<Template> Parse(std::string_view json, const std::string& file,
@@ -25,7 +25,7 @@ public:
     const std::string& path() const { return path_; }
     ViewObject* root() const { return root_.get(); }
 
-private:
+  private:
     std::string path_;
     std::unique_ptr<ViewObject> root_;
 };
@@ -34,7 +34,7 @@ using TemplatePtr = std::shared_ptr<Template>;
 // Built-in resources under the layout's folders, loaded by path without extension:
 // templates and scenes (.json), text (.txt) and pictures (.png, .jpg, .jpeg, .webp).
 class Resources {
-public:
+  public:
     // Folders searched in order, e.g. {"resources/phone", "resources/common"}.
     static void SetSearchPaths(std::vector<std::string> folders);
     static const std::vector<std::string>& SearchPaths();
@@ -44,9 +44,8 @@ public:
     static std::optional<std::string> LoadText(const std::string& path);
     static PicturePtr LoadPicture(const std::string& path, std::string* error = nullptr);
 
-    using PictureDecoder =
-        std::function<PicturePtr(const std::string& bytes, const std::string& source,
-                                 std::string* error)>;
+    using PictureDecoder = std::function<PicturePtr(const std::string& bytes,
+                                                    const std::string& source, std::string* error)>;
     static void SetPictureDecoder(PictureDecoder decoder);
     static const PictureDecoder& pictureDecoder();
 

@@ -9,7 +9,9 @@ namespace host {
 namespace {
 TextMeasurer* g_installed = nullptr;
 
-bool IsWide(char32_t c) { return c >= 0x1100; }
+bool IsWide(char32_t c) {
+    return c >= 0x1100;
+}
 }  // namespace
 
 TextMeasurer& TextMeasurer::Current() {
@@ -17,7 +19,9 @@ TextMeasurer& TextMeasurer::Current() {
     return g_installed ? *g_installed : approximation;
 }
 
-void TextMeasurer::Install(TextMeasurer* measurer) { g_installed = measurer; }
+void TextMeasurer::Install(TextMeasurer* measurer) {
+    g_installed = measurer;
+}
 
 Vec2 ApproximateTextMeasurer::Measure(std::string_view utf8, const TextStyle& style,
                                       float wrapWidth) {

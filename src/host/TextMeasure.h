@@ -18,7 +18,7 @@ struct TextStyle {
 };
 
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     // Size of the text laid out with lines wrapped at `wrapWidth` (<= 0: no wrapping).
     virtual Vec2 Measure(std::string_view utf8, const TextStyle& style, float wrapWidth) = 0;
@@ -30,7 +30,7 @@ public:
 // Headless approximation: CJK and wide characters are one em wide, other characters 0.55 em,
 // a line is 1.2 em high; wrapping breaks at spaces and between wide characters.
 class ApproximateTextMeasurer final : public TextMeasurer {
-public:
+  public:
     Vec2 Measure(std::string_view utf8, const TextStyle& style, float wrapWidth) override;
 };
 

@@ -29,7 +29,7 @@ struct TreeViewItem {
 };
 
 class TreeView : public Component {
-public:
+  public:
     Ref<ViewObject> content;
     Ref<ViewObject> itemTemplate;
     float itemHeight = 64;
@@ -49,7 +49,7 @@ public:
     void Rebuild();
     void Start() override;
 
-private:
+  private:
     std::vector<std::unique_ptr<TreeViewItem>> roots_;
     std::vector<Ref<ViewObject>> rows_;
     int nextId_ = 1;

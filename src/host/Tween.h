@@ -16,7 +16,7 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, InOutSine, OutBa
 float Evaluate(Ease ease, float t);
 
 class TweenRunner {
-public:
+  public:
     using Id = std::uint64_t;
     Id To(Component* owner, float from, float to, float duration, Ease ease,
           std::function<void(float)> onUpdate, std::function<void()> onComplete = nullptr);
@@ -26,7 +26,7 @@ public:
     void Run(float deltaTime);
     size_t Count() const { return tweens_.size(); }
 
-private:
+  private:
     struct Entry {
         Id id;
         Ref<Component> owner;

@@ -53,6 +53,8 @@ std::string Encode(const std::vector<char32_t>& cps) {
     return out;
 }
 
-size_t Length(std::string_view s) { return Decode(s).size(); }
+size_t Length(std::string_view s) {
+    return Decode(s).size();
+}
 
 }  // namespace host::utf8

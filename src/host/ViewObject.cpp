@@ -20,8 +20,12 @@ std::unique_ptr<ViewObject> TakeFrom(std::vector<std::unique_ptr<ViewObject>>& l
 }
 }  // namespace
 
-unsigned long long ViewObject::LayoutVersion() { return g_layoutVersion.load(); }
-void ViewObject::BumpLayoutVersion() { g_layoutVersion.fetch_add(1); }
+unsigned long long ViewObject::LayoutVersion() {
+    return g_layoutVersion.load();
+}
+void ViewObject::BumpLayoutVersion() {
+    g_layoutVersion.fetch_add(1);
+}
 
 ViewObject::ViewObject(std::string name) : name_(std::move(name)) {}
 
@@ -141,8 +145,12 @@ void ViewObject::SetSiblingIndex(int index) {
     BumpLayoutVersion();
 }
 
-void ViewObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void ViewObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void ViewObject::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void ViewObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 ViewObject* ViewObject::FindChild(std::string_view name) const {
     for (auto& c : children_)
@@ -155,8 +163,8 @@ ViewObject* ViewObject::Find(std::string_view path) const {
     size_t pos = 0;
     while (pos <= path.size() && current) {
         size_t slash = path.find('/', pos);
-        std::string_view part =
-            path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view part = path.substr(
+            pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!part.empty()) current = current->FindChild(part);
         if (slash == std::string_view::npos) break;
         pos = slash + 1;

@@ -17,7 +17,7 @@ namespace host {
 class Scene;
 
 class ViewObject final : public Object {
-public:
+  public:
     explicit ViewObject(std::string name = "ViewObject");
     ~ViewObject() override;
 
@@ -120,7 +120,7 @@ public:
     static unsigned long long LayoutVersion();
     static void BumpLayoutVersion();
 
-private:
+  private:
     friend class Scene;
     friend struct ComponentLifecycle;
     friend struct ObjectCloner;
@@ -151,7 +151,7 @@ private:
     Vec2 anchoredPosition_;
     Vec2 sizeDelta_{100, 100};
 
-public:
+  public:
     // Set by a root canvas (screen overlay): its rectangle and matrix come from the screen.
     struct DrivenRoot {
         bool active = false;

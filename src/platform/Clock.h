@@ -8,7 +8,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary fixed origin; never goes backwards.
     virtual double Now() const = 0;
@@ -19,19 +19,19 @@ public:
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     double Now() const override;
 };
 
 // A clock that only moves when told to.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 0.0) : now_(start) {}
     double Now() const override { return now_.load(); }
     void Advance(double seconds) { now_.store(now_.load() + seconds); }
     void Set(double seconds) { now_.store(seconds); }
 
-private:
+  private:
     std::atomic<double> now_;
 };
 

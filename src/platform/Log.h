@@ -11,7 +11,7 @@ namespace platform {
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);

@@ -7,7 +7,7 @@
 namespace platform {
 
 class MainThreadQueue {
-public:
+  public:
     using Work = std::function<void()>;
 
     // The process-wide queue that the frame loop drains once a frame.
@@ -22,7 +22,7 @@ public:
     // Drops everything not yet run (used at shutdown and by tests).
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<Work> pending_;
 };

@@ -67,12 +67,11 @@ host::Task NetWork::BindRenewedToken(std::string renewedToken, String renewedRef
     const std::string path = "/api/service/login";
     const PendingSecret secret(pendingSecrets_, JsonData::password);
     // The new token carries this request, so that the service binds the customer to it.
-    platform::HttpRequest request =
-        BuildRequest(Method::Post, path,
-                     platform::FormEncoding()
-                         .Add("LoginName", JsonData::userName)
-                         .Add("LoginPwd", JsonData::password),
-                     Limit::Timeout);
+    platform::HttpRequest request = BuildRequest(Method::Post, path,
+                                                 platform::FormEncoding()
+                                                     .Add("LoginName", JsonData::userName)
+                                                     .Add("LoginPwd", JsonData::password),
+                                                 Limit::Timeout);
     for (auto& header : request.headers) {
         if (header.name == "Authorization") header.value = renewedToken;
         if (header.name == "Postman-Token") header.value = renewedRefresh.value_or("");

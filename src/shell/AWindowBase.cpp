@@ -41,8 +41,14 @@ void AWindowBase::FaceCamera() {
     viewObject()->SetRotation(host::Quat::LookRotation(forward));
 }
 
-void AWindowBase::Start() { isstart = true; }
+void AWindowBase::Start() {
+    isstart = true;
+}
 
-void AWindowBase::OnDestroy() { isstart = false; }
+void AWindowBase::OnDestroy() {
+    isstart = false;
+}
 
-void AWindowBase::CloseWindow() { WindowManager::CloseWindow(this); }
+void AWindowBase::CloseWindow() {
+    WindowManager::CloseWindow(this);
+}

@@ -26,7 +26,7 @@ using WindowArgs = std::vector<WindowArg>;
 std::string ToString(const WindowArg& arg);
 
 class AWindowBase : public host::Component {
-public:
+  public:
     EWindowType WinType = EWindowType::None;
     EWindowGenType GenType = EWindowGenType::UI;
     bool IsSingleWindow = false;

@@ -9,7 +9,7 @@
 #include "shell/MonoSingleton.h"
 
 class ModuleManager : public MonoSingleton<ModuleManager> {
-public:
+  public:
     using ModuleList = std::vector<std::unique_ptr<AModuleBase>>;
 
     std::vector<std::unique_ptr<AModuleBase>> moduleList;
@@ -42,7 +42,7 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
-private:
+  private:
     void InitModule();
     template <class I, class F>
     void ForEach(F&& f) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 class AModuleBase {
-public:
+  public:
     virtual ~AModuleBase() = default;
     virtual void Initial() {}
     virtual void Release() {}
@@ -12,7 +12,7 @@ public:
 // A module type T: the last constructed module of the type is its instance.
 template <class T>
 class AModuleBaseOf : public AModuleBase {
-public:
+  public:
     // The derived part is not built yet while this constructor runs: keep the base pointer
     // and convert when asked.
     AModuleBaseOf() { instance = this; }
@@ -21,7 +21,7 @@ public:
     }
     static T* GetInstance() { return static_cast<T*>(instance); }
 
-private:
+  private:
     static inline AModuleBaseOf* instance = nullptr;
 };
 

@@ -16,7 +16,7 @@ void LogDuplicate(const std::string& typeName);
 
 template <class T>
 class MonoSingleton : public host::Component {
-public:
+  public:
     // Configured: the registered instance survives scene changes.
     bool DontDes = false;
 
@@ -48,7 +48,7 @@ public:
         if (instance == static_cast<T*>(this)) instance = nullptr;
     }
 
-protected:
+  protected:
     static inline std::mutex _locker;
     static inline T* instance = nullptr;
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 class PrefabInfo {
-public:
+  public:
     PrefabInfo(std::string path, std::string name, bool inside)
         : inside(inside), name(std::move(name)), path(std::move(path)) {}
     bool Inside() const { return inside; }
@@ -12,7 +12,7 @@ public:
     // The resource path of the template: folder and name joined with "/".
     std::string ResourcePath() const { return path.empty() ? name : path + "/" + name; }
 
-private:
+  private:
     bool inside;
     std::string name;
     std::string path;

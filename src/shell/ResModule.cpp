@@ -25,17 +25,27 @@ void ResModule::ResourcesInitial() {
     SetResourceInfo(ResourceID::PointsCfg, "Config", "PointsCfg", true);
 }
 
-void ResModule::WindowInitial() { WindowManager::Initial(); }
+void ResModule::WindowInitial() {
+    WindowManager::Initial();
+}
 
-void ResModule::Release() { AModuleBase::Release(); }
+void ResModule::Release() {
+    AModuleBase::Release();
+}
 
 Asset ResModule::LoadAsset(AssetType type, const std::string& path, const std::string& name) {
     const std::string full = path.empty() ? name : path + "/" + name;
     Asset a;
     switch (type) {
-        case AssetType::Template: a.templ = host::Resources::LoadTemplate(full); break;
-        case AssetType::Picture: a.picture = host::Resources::LoadPicture(full); break;
-        case AssetType::Text: a.text = host::Resources::LoadText(full); break;
+        case AssetType::Template:
+            a.templ = host::Resources::LoadTemplate(full);
+            break;
+        case AssetType::Picture:
+            a.picture = host::Resources::LoadPicture(full);
+            break;
+        case AssetType::Text:
+            a.text = host::Resources::LoadText(full);
+            break;
     }
     return a;
 }
@@ -51,10 +61,12 @@ Asset ResModule::LoadAsset(std::int32_t resouceId, AssetType type, bool) const {
     return LoadAsset(info.Path(), info.Name(), type, false, info.Inside());
 }
 
-Asset ResModule::LoadAsset(const std::string& path, const std::string& name, AssetType type,
-                           bool, bool isInternal) {
+Asset ResModule::LoadAsset(const std::string& path, const std::string& name, AssetType type, bool,
+                           bool isInternal) {
     if (!isInternal) return {};
     return LoadAsset(type, path, name);
 }
 
-void ResModule::UnloadUnUsedAsset() { host::Resources::UnloadUnused(); }
+void ResModule::UnloadUnUsedAsset() {
+    host::Resources::UnloadUnused();
+}

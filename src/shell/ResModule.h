@@ -30,13 +30,13 @@ struct Asset {
 };
 
 class ResModule : public AModuleBaseOf<ResModule> {
-public:
+  public:
     std::map<std::int32_t, PrefabInfo> ResourcesInfo;
 
     void SetResourceInfo(ResourceID resourceId, const std::string& path, const std::string& name,
                          bool isInternal);
-    void SetResoureceInfo(std::int32_t resourceId, const std::string& path,
-                          const std::string& name, bool isInternal);
+    void SetResoureceInfo(std::int32_t resourceId, const std::string& path, const std::string& name,
+                          bool isInternal);
     void Initial() override;
     void ResourcesInitial();
     void WindowInitial();

@@ -4,7 +4,7 @@
 #include "shell/AWindowBase.h"
 
 class SubWindow : public AWindowBase {
-public:
+  public:
     host::Ref<host::Text> textMsg;
     void OnOpen(const WindowArgs& args) override;
 };
@@ -13,6 +13,6 @@ class TT : public AWindowBase {};
 
 // Opens TTWindow whenever the middle mouse button goes down.
 class Demo : public host::Component {
-public:
+  public:
     void Update() override;
 };

@@ -17,7 +17,9 @@ struct EnumNames<EWindowType> {
 template <>
 struct EnumNames<EWindowGenType> {
     static constexpr std::pair<const char*, EWindowGenType> values[] = {
-        {"UI", EWindowGenType::UI}, {"Local", EWindowGenType::Local}, {"World", EWindowGenType::World}};
+        {"UI", EWindowGenType::UI},
+        {"Local", EWindowGenType::Local},
+        {"World", EWindowGenType::World}};
 };
 }  // namespace host
 

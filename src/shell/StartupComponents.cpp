@@ -5,7 +5,9 @@
 #include "host/Time.h"
 #include "shell/ClickBinding.h"
 
-void InitCanvas::Awake() { host::Application::SetStatusBarTranslucent(true); }
+void InitCanvas::Awake() {
+    host::Application::SetStatusBarTranslucent(true);
+}
 
 void InitCanvas::Start() {
     width = static_cast<float>(host::Screen::width());
@@ -19,7 +21,9 @@ void InitCanvas::Start() {
     }
 }
 
-void ConfigManager::Start() { host::Time::SetTargetFrameRate(30); }
+void ConfigManager::Start() {
+    host::Time::SetTargetFrameRate(30);
+}
 
 void ConfigManager::Update() {
     if (host::Input::GetKeyDown(host::Key::Escape) || host::Input::GetKeyDown(host::Key::Home))
@@ -40,4 +44,6 @@ void QuitSystem::CancelQuit() {
     if (auto* w = quitWin.Get()) w->SetActive(false);
 }
 
-void QuitSystem::EnterQuit() { host::Application::Quit(); }
+void QuitSystem::EnterQuit() {
+    host::Application::Quit();
+}

@@ -7,7 +7,7 @@
 
 // Sets the UI scale from the screen width (reference width 1440).
 class InitCanvas : public host::Component {
-public:
+  public:
     float width = 0;
     void Awake() override;
     void Start() override;
@@ -15,7 +15,7 @@ public:
 
 // Frame rate and the quit keys.
 class ConfigManager : public host::Component {
-public:
+  public:
     void Start() override;
     void Update() override;
     void OnClick(host::ViewObject* go) { (void)go; }
@@ -24,7 +24,7 @@ public:
 // The quit confirmation: a click on its own object shows `quitWin`; cancel hides it; enter
 // quits.
 class QuitSystem : public host::Component {
-public:
+  public:
     host::Ref<host::ViewObject> quitWin;
     host::Ref<host::ViewObject> cancelBtn;
     host::Ref<host::ViewObject> enterBtn;

@@ -12,11 +12,12 @@ namespace shell {
 
 std::string Demangle(const char* mangled) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                               std::free);
+    std::unique_ptr<char, void (*)(void*)> out(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     std::string name = (status == 0 && out) ? out.get() : mangled;
     // Drop namespaces: the message names the type as the program knows it.
-    if (auto pos = name.rfind("::"); pos != std::string::npos && name.find('<') == std::string::npos)
+    if (auto pos = name.rfind("::");
+        pos != std::string::npos && name.find('<') == std::string::npos)
         name = name.substr(pos + 2);
     return name;
 }

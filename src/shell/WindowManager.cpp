@@ -20,8 +20,12 @@ void RemoveFrom(WindowList& list, const AWindowBase* w) {
     std::erase_if(list, [&](const host::Ref<AWindowBase>& r) { return r.Get() == w; });
 }
 
-void Show(AWindowBase* w, bool shown) { w->viewObject()->SetActive(shown); }
-bool IsShown(const AWindowBase* w) { return w->viewObject()->activeSelf(); }
+void Show(AWindowBase* w, bool shown) {
+    w->viewObject()->SetActive(shown);
+}
+bool IsShown(const AWindowBase* w) {
+    return w->viewObject()->activeSelf();
+}
 
 host::Canvas* CanvasOf(AWindowBase* w) {
     host::Canvas* c = w->viewObject()->GetComponent<host::Canvas>();
@@ -120,7 +124,8 @@ void WindowManager::Place(AWindowBase* window, host::Vec3 worldpos) {
     } else {
         canvas->renderMode = host::Canvas::RenderMode::WorldSpace;
         o->SetLayer("Default");
-        parent = window->GenType == EWindowGenType::Local ? LocalUIParent.Get() : WorldUIParent.Get();
+        parent =
+            window->GenType == EWindowGenType::Local ? LocalUIParent.Get() : WorldUIParent.Get();
         if (parent && o->parent() != parent) o->SetParent(parent);
         o->SetLocalPosition(worldpos);
         o->SetLocalScale({0.01f, 0.01f, 1});
@@ -146,8 +151,8 @@ AWindowBase* WindowManager::Open(EWindowType winId, host::Vec3 worldpos, const W
         RemoveFrom(closeWindowList, window);
         openedWindowList.emplace_back(window);
     } else {
-        host::TemplatePtr t = info->Inside() ? host::Resources::LoadTemplate(info->ResourcePath())
-                                             : nullptr;
+        host::TemplatePtr t =
+            info->Inside() ? host::Resources::LoadTemplate(info->ResourcePath()) : nullptr;
         if (!t) return nullptr;
         // Instantiated under its parent from the start, so that its hooks see its place.
         AWindowBase* prototype = t->root()->GetComponent<AWindowBase>();

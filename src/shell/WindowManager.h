@@ -11,7 +11,7 @@
 #include "shell/PrefabInfo.h"
 
 class WindowManager : public MonoSingleton<WindowManager> {
-public:
+  public:
     host::Ref<host::ViewObject> ScreenUIParent;
     host::Ref<host::ViewObject> LocalUIParent;
     host::Ref<host::ViewObject> WorldUIParent;
@@ -37,7 +37,7 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     AWindowBase* Open(EWindowType winId, host::Vec3 worldpos, const WindowArgs& args);
     void Close(AWindowBase* window);
     void CloseAllReturnToFirst();

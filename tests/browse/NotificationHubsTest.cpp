@@ -34,7 +34,7 @@ TEST(NotificationHubs, SubscribeOnceRaiseAndUnsubscribeWhileRaised) {
     PhoneEvent::phoneUpdateContrastState.Raise();
     PhoneEvent::phoneUpdateContrastState.Raise();  // the handler removed itself
     EXPECT_EQ(a.got, (std::vector<std::string>{"left http://h/Image/a.jpg",
-                                                "entered http://h/Image/b.jpg", "update"}));
+                                               "entered http://h/Image/b.jpg", "update"}));
     PhoneEvent::phoneContrastState.Remove(&a, &Listener::OnContrast);
     PhoneEvent::phoneContrastState.Raise("x");
     EXPECT_EQ(a.got.size(), 3u);

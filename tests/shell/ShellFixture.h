@@ -16,7 +16,7 @@ inline std::vector<std::string>& HookLog() {
 }
 
 class RecordingWindow : public AWindowBase {
-public:
+  public:
     void Record(const char* hook) { HookLog().push_back(viewObject()->name() + ":" + hook); }
     void OnOpen(const WindowArgs& a) override {
         AWindowBase::OnOpen(a);
@@ -54,7 +54,7 @@ inline constexpr EWindowType kWorld = static_cast<EWindowType>(3008);
 
 // A start-up scene: a canvas with the screen parent, and the window manager.
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HookLog().clear();
         shell::RegisterShellComponents();

@@ -38,7 +38,8 @@ TEST_F(ShellTest, SecondSingletonLogsItsTypeAndTheFirstStaysRegistered) {
     EXPECT_EQ(Gauge::GetInstance(), first);
     auto* secondObject = harness->scene().CreateObject("B");
     secondObject->AddComponent<Gauge>();
-    EXPECT_TRUE(log.Has("MonoSingleton Cannot Derive Multiple Object,Only One,Error Type is = Gauge"));
+    EXPECT_TRUE(
+        log.Has("MonoSingleton Cannot Derive Multiple Object,Only One,Error Type is = Gauge"));
     EXPECT_EQ(Gauge::GetInstance(), first);
     // The duplicate going away leaves the registered instance in place.
     harness->scene().Destroy(secondObject);
@@ -91,22 +92,25 @@ class AllHooks : public AModuleBaseOf<AllHooks>,
                  public ILaterUpdate,
                  public IFixedUpdate,
                  public IOnGUI {
-public:
+  public:
     void Initial() override { ModuleLog().push_back("Initial"); }
     void Release() override { ModuleLog().push_back("Release"); }
     void OnAwake() override { ModuleLog().push_back("OnAwake"); }
     void OnStart() override { ModuleLog().push_back("OnStart"); }
     void OnActive() override { ModuleLog().push_back("OnActive"); }
-    void OnUpdate(float dt) override { ModuleLog().push_back("OnUpdate " + std::to_string(dt > 0)); }
+    void OnUpdate(float dt) override {
+        ModuleLog().push_back("OnUpdate " + std::to_string(dt > 0));
+    }
     void OnLaterUpdate(float) override { ModuleLog().push_back("OnLaterUpdate"); }
     void OnFixedUpdate(float step) override {
-        ModuleLog().push_back("OnFixedUpdate " + std::to_string(step == host::Time::fixedDeltaTime()));
+        ModuleLog().push_back("OnFixedUpdate " +
+                              std::to_string(step == host::Time::fixedDeltaTime()));
     }
     void OnGUI() override { ModuleLog().push_back("OnGUI"); }
 };
 
 class StartOnly : public AModuleBaseOf<StartOnly>, public IStart {
-public:
+  public:
     void OnStart() override { ModuleLog().push_back("StartOnly.OnStart"); }
 };
 
