@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/Utf8.h"
 #include "host/Canvas.h"
 #include "host/EventSystem.h"
 #include "host/Graphics.h"
@@ -12,6 +11,7 @@
 #include "host/SceneComponents.h"
 #include "host/Time.h"
 #include "host/ViewObject.h"
+#include "platform/Utf8.h"
 
 namespace gfx {
 namespace {
@@ -393,7 +393,7 @@ void SceneRenderer::FindFocusedField(host::Scene& scene) {
         return;
     }
     caretText_ = label;
-    const size_t composition = DecodeUtf8(field->composition()).size();
+    const size_t composition = platform::utf8::Length(field->composition());
     compositionStart_ = static_cast<size_t>(std::max(0, field->caretPosition()));
     compositionEnd_ = compositionStart_ + composition;
     caretIndex_ = compositionEnd_;  // after what is being composed

@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "gfx/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace gfx {
 
@@ -169,7 +169,7 @@ TextLayout TextEngine::Compute(std::string_view utf8, const TextStyle& style, fl
     L.style = style;
     L.boxWidth = boxWidth;
     L.boxHeight = boxHeight;
-    L.text = Clean(DecodeUtf8(utf8));
+    L.text = Clean(platform::utf8::Decode(utf8));
     const FontFace* primary = fonts_->Primary(style.bold);
     if (!primary) return L;
     const float size = EffectiveSize(style);

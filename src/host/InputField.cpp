@@ -4,8 +4,8 @@
 
 #include "host/Input.h"
 #include "host/Keyboard.h"
-#include "host/Utf8.h"
 #include "host/ViewObject.h"
+#include "platform/Utf8.h"
 
 namespace host {
 
@@ -17,15 +17,15 @@ void InputField::SetText(const std::string& value) {
 
 void InputField::SetTextWithoutNotify(const std::string& value) {
     textSet_ = true;
-    auto cps = utf8::Decode(value);
+    auto cps = platform::utf8::Decode(value);
     if (characterLimit > 0 && static_cast<int>(cps.size()) > characterLimit)
         cps.resize(characterLimit);
-    text_ = utf8::Encode(cps);
+    text_ = platform::utf8::Encode(cps);
     caret_ = static_cast<int>(cps.size());
     RefreshDisplay();
 }
 
-bool InputField::Accepts(char32_t c, size_t position, const std::vector<char32_t>& current) const {
+bool InputField::Accepts(char32_t c, size_t position, std::u32string_view current) const {
     if (c < 0x20 && c != '\n') return false;
     if (c == '\n' && lineType != LineType::MultiLineNewline) return false;
     // One minus sign, in front; one decimal point.
@@ -48,7 +48,7 @@ bool InputField::Accepts(char32_t c, size_t position, const std::vector<char32_t
 void InputField::ActivateInputField() {
     if (focused_ || readOnly || !IsInteractable()) return;
     focused_ = true;
-    caret_ = static_cast<int>(utf8::Length(text_));
+    caret_ = static_cast<int>(platform::utf8::Length(text_));
     if (TouchScreenKeyboard::isSupported())
         keyboard_ = TouchScreenKeyboard::Open(text_, contentType == ContentType::Password);
     RefreshDisplay();
@@ -69,9 +69,9 @@ void InputField::DeactivateInputField() {
 
 void InputField::InsertText(const std::string& s) {
     if (!focused_ || readOnly) return;
-    auto cps = utf8::Decode(text_);
+    auto cps = platform::utf8::Decode(text_);
     bool changed = false;
-    for (char32_t c : utf8::Decode(s)) {
+    for (char32_t c : platform::utf8::Decode(s)) {
         if (characterLimit > 0 && static_cast<int>(cps.size()) >= characterLimit) break;
         if (!Accepts(c, static_cast<size_t>(caret_), cps)) continue;
         cps.insert(cps.begin() + caret_, c);
@@ -83,33 +83,33 @@ void InputField::InsertText(const std::string& s) {
         RefreshDisplay();
         return;
     }
-    text_ = utf8::Encode(cps);
+    text_ = platform::utf8::Encode(cps);
     RefreshDisplay();
     onValueChanged.Raise(text_);
 }
 
 void InputField::Backspace() {
     if (!focused_ || readOnly || caret_ <= 0) return;
-    auto cps = utf8::Decode(text_);
+    auto cps = platform::utf8::Decode(text_);
     cps.erase(cps.begin() + (caret_ - 1));
     --caret_;
-    text_ = utf8::Encode(cps);
+    text_ = platform::utf8::Encode(cps);
     RefreshDisplay();
     onValueChanged.Raise(text_);
 }
 
 void InputField::DeleteForward() {
     if (!focused_ || readOnly) return;
-    auto cps = utf8::Decode(text_);
+    auto cps = platform::utf8::Decode(text_);
     if (caret_ >= static_cast<int>(cps.size())) return;
     cps.erase(cps.begin() + caret_);
-    text_ = utf8::Encode(cps);
+    text_ = platform::utf8::Encode(cps);
     RefreshDisplay();
     onValueChanged.Raise(text_);
 }
 
 void InputField::MoveCaret(int delta) {
-    int len = static_cast<int>(utf8::Length(text_));
+    int len = static_cast<int>(platform::utf8::Length(text_));
     caret_ = std::clamp(caret_ + delta, 0, len);
 }
 
@@ -123,19 +123,19 @@ std::string InputField::DisplayText() const {
     std::string shown;
     const bool masked = contentType == ContentType::Password || contentType == ContentType::Pin;
     if (masked) {
-        shown.assign(utf8::Length(text_), asteriskChar);
+        shown.assign(platform::utf8::Length(text_), asteriskChar);
     } else {
         shown = text_;
     }
     if (!composition_.empty()) {
-        auto cps = utf8::Decode(shown);
+        auto cps = platform::utf8::Decode(shown);
         // A secret being composed is masked as well.
-        auto comp = masked ? std::vector<char32_t>(utf8::Length(composition_),
-                                                   static_cast<unsigned char>(asteriskChar))
-                           : utf8::Decode(composition_);
+        auto comp = masked ? std::u32string(platform::utf8::Length(composition_),
+                                            static_cast<unsigned char>(asteriskChar))
+                           : platform::utf8::Decode(composition_);
         int at = std::clamp(caret_, 0, static_cast<int>(cps.size()));
         cps.insert(cps.begin() + at, comp.begin(), comp.end());
-        shown = utf8::Encode(cps);
+        shown = platform::utf8::Encode(cps);
     }
     return shown;
 }

@@ -3,6 +3,7 @@
 // masked), caret, input-method composition, value-changed and end-edit handlers.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Event.h"
@@ -68,7 +69,7 @@ class InputField : public Selectable, public IPointerClickHandler {
 
   private:
     // Whether `c` may go in at `position` of `current` under the content type.
-    bool Accepts(char32_t c, size_t position, const std::vector<char32_t>& current) const;
+    bool Accepts(char32_t c, size_t position, std::u32string_view current) const;
     void RefreshDisplay();
 
     std::string text_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace host {
 namespace {
@@ -27,7 +27,7 @@ Vec2 ApproximateTextMeasurer::Measure(std::string_view utf8, const TextStyle& st
                                       float wrapWidth) {
     const float em = static_cast<float>(std::max(1, style.fontSize));
     const float lineHeight = em * 1.2f * std::max(0.1f, style.lineSpacing);
-    std::vector<char32_t> text = utf8::Decode(utf8);
+    std::u32string text = platform::utf8::Decode(utf8);
     if (text.empty()) return {0, 0};
     float widest = 0, line = 0, sinceBreak = 0;
     int lines = 1;

@@ -5,8 +5,8 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "platform/Utf8.h"
 #include "service/JsonFields.h"
-#include "service/Utf8Repair.h"
 
 namespace json_codec {
 namespace {
@@ -262,8 +262,8 @@ class SaxReader {
 
 bool ReadRoot(std::string_view json, const Root& root, std::string& error) {
     std::string repaired;
-    if (!utf8::IsValid(json)) {
-        repaired = utf8::Repair(json);
+    if (!platform::utf8::IsValid(json)) {
+        repaired = platform::utf8::Repair(json);
         json = repaired;
     }
     SaxReader reader(root, error);

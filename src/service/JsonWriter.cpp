@@ -1,7 +1,7 @@
 #include <charconv>
 
+#include "platform/Utf8.h"
 #include "service/JsonFields.h"
-#include "service/Utf8Repair.h"
 
 namespace json_codec {
 namespace {
@@ -74,10 +74,10 @@ void Writer::Int(std::int64_t value) {
 
 void Writer::String(std::string_view value) {
     BeforeValue();
-    if (utf8::IsValid(value))
+    if (platform::utf8::IsValid(value))
         AppendEscaped(out_, value);
     else
-        AppendEscaped(out_, utf8::Repair(value));
+        AppendEscaped(out_, platform::utf8::Repair(value));
 }
 
 void Writer::BeginObject() {

@@ -6,7 +6,7 @@
 #include "gfx/Icons.h"
 #include "gfx/Renderer.h"
 #include "gfx/Text.h"
-#include "gfx/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(TextLayoutTest, ChineseBreaksBetweenAnyTwoCharacters) {
         EXPECT_LE(layout->lines[i].width, box);
         joined += lines[i];
     }
-    EXPECT_EQ(joined, gfx::DecodeUtf8(text));
+    EXPECT_EQ(joined, platform::utf8::Decode(text));
 }
 
 TEST_F(TextLayoutTest, LatinBreaksAtSpacesOnly) {
@@ -82,7 +82,7 @@ TEST_F(TextLayoutTest, OverlongWordIsBrokenHard) {
     ASSERT_GE(layout->lines.size(), 4u);
     std::u32string joined;
     for (const auto& l : Lines(*layout)) joined += l;
-    EXPECT_EQ(joined, gfx::DecodeUtf8(text));
+    EXPECT_EQ(joined, platform::utf8::Decode(text));
     for (const auto& l : layout->lines) {
         EXPECT_LE(l.width, box);
         EXPECT_GT(l.charCount, 0u);
@@ -200,36 +200,12 @@ TEST_F(TextLayoutTest, NewlinesAndTruncation) {
 }
 
 TEST_F(TextLayoutTest, InvalidUtf8BecomesReplacementCharacters) {
-    struct Case {
-        std::string bytes;
-        std::u32string decoded;
-    };
-    const Case cases[] = {
-        {"abc", U"abc"},
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", U"你好"},
-        {"a\x80"
-         "b",
-         U"a\uFFFD"
-         "b"},  // stray continuation byte
-        {"a\xE4\xBD"
-         "b",
-         U"a\uFFFD"
-         "b"},                            // truncated sequence
-        {"\xE4\xBD", U"\uFFFD"},          // truncated at the end
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},    // overlong '/'
-        {"\xE0\x80\xAF", U"\uFFFD"},      // overlong, three bytes
-        {"\xED\xA0\x80", U"\uFFFD"},      // UTF-16 surrogate
-        {"\xF4\x90\x80\x80", U"\uFFFD"},  // above U+10FFFF
-        {"\xFF\xFEx", U"\uFFFD\uFFFDx"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(gfx::DecodeUtf8(c.bytes), c.decoded) << c.bytes;
+    // The codec's own cases are in tests/platform/Utf8Test.cpp.
     // Layout survives them and still shows the valid characters.
     auto layout = Engine().Layout("ok\xC3 \xFF\xFE 好", Style(), 0, 0);
     EXPECT_EQ(layout->text, U"ok\uFFFD \uFFFD\uFFFD 好");
     EXPECT_EQ(layout->lines.size(), 1u);
     EXPECT_GT(layout->width, 0);
-    EXPECT_EQ(gfx::EncodeUtf8(U"a你\U0001F600"), "a\xE4\xBD\xA0\xF0\x9F\x98\x80");
 }
 
 TEST_F(TextLayoutTest, UnchangedLabelsAreLaidOutOnce) {

@@ -13,7 +13,7 @@
 #include "host/Selectable.h"
 #include "host/Slider.h"
 #include "host/TextMeasure.h"
-#include "host/Utf8.h"
+#include "platform/Utf8.h"
 
 using namespace host;
 using hosttest::MakeCanvas;
@@ -168,7 +168,7 @@ TEST_F(InputFieldTest, PasswordIsMaskedAlsoWhileComposing) {
     EXPECT_EQ(text->text, "******");
     field->SetComposition("ab");
     EXPECT_EQ(text->text.find("ab"), std::string::npos) << "no part of a password in the clear";
-    EXPECT_EQ(utf8::Length(text->text), 8u);
+    EXPECT_EQ(platform::utf8::Length(text->text), 8u);
     field->asteriskChar = '#';
     field->InsertText("x");
     EXPECT_EQ(text->text, "#######");
@@ -219,9 +219,9 @@ TEST_F(InputFieldTest, CharacterLimitAndContentTypes) {
         field->contentType = c.type;
         field->characterLimit = c.limit;
         field->ActivateInputField();
-        for (char32_t cp : utf8::Decode(c.typed)) {
+        for (char32_t cp : platform::utf8::Decode(c.typed)) {
             std::string one;
-            utf8::Append(one, cp);
+            platform::utf8::Append(one, cp);
             field->InsertText(one);
         }
         EXPECT_EQ(field->text(), c.expected);
