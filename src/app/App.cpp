@@ -20,6 +20,7 @@
 #include "app/Driver.h"
 #include "app/Script.h"
 #include "app/Wiring.h"
+#include "catalog_demo/Server.h"
 #include "gfx/Renderer2D.h"
 #include "gfx/SceneRenderer.h"
 #include "gfx/StartupTrace.h"
@@ -40,9 +41,6 @@
 #include "platform/Log.h"
 #include "platform/OneShotTimer.h"
 #include "platform/WorkerPool.h"
-#if VINTORELK_APP_HAS_DEMO
-#include "catalog_demo/Server.h"
-#endif
 
 namespace app {
 namespace {
@@ -178,9 +176,7 @@ class Program {
     bool mouseTouch_ = false;  // a left-button drag held as a touch (phone layout)
     std::unordered_map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;
-#if VINTORELK_APP_HAS_DEMO
     std::unique_ptr<catalog_demo::Server> demo_;
-#endif
     bool shutDown_ = false;
     bool first_ = true;   // the first frame has not run yet
     bool begun_ = false;  // the next frame's events and scene frame have run already
@@ -259,7 +255,6 @@ bool Program::StartRenderer(std::string* error) {
 }
 
 bool Program::StartDemo(std::string* error) {
-#if VINTORELK_APP_HAS_DEMO
     catalog_demo::Options o;
     o.port = 0;
     o.dataDir = (platform::DataFolder::Path() / "catalog-demo").string();
@@ -282,10 +277,6 @@ bool Program::StartDemo(std::string* error) {
                 catalog_demo::Server::DemoPassword(o).c_str());
     std::fflush(stdout);
     return true;
-#else
-    *error = "catalog-demo is not part of this build";
-    return false;
-#endif
 }
 
 std::string Program::StartScenePath() const {
@@ -656,10 +647,8 @@ void Program::Shutdown() {
     scene_.reset();
     gfx::StartupTrace::Mark("scene destroyed");
     host::TextMeasurer::Install(nullptr);
-#if VINTORELK_APP_HAS_DEMO
     if (demo_) demo_->Stop();
     demo_.reset();
-#endif
     // Workers and timers finish their last tasks (none of which draws) while the renderer,
     // the GL context and the window go away here.
     std::thread joiner([] {

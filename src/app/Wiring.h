@@ -1,6 +1,6 @@
 #pragma once
 // Everything the program wires together at start: component types of every subsystem and
-// the hooks between them. New subsystems add their lines to Wiring.cpp.
+// the hooks between them. Every subsystem is linked; new ones add their lines to Wiring.cpp.
 #include <string>
 
 namespace app {
