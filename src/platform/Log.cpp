@@ -1,5 +1,9 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -31,6 +35,32 @@ const char* Prefix(LogLevel level) {
             return "error: ";
     }
     return "";
+}
+
+// Makes an existing log file readable and writable by the user only; a symbolic link is not
+// followed.
+void NarrowToUser(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+// Opens (creating or emptying) a log file that only the user may read; an existing file with
+// a wider mode is narrowed, and a symbolic link in its place is refused.
+std::FILE* OpenUserOnly(const std::filesystem::path& path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    if (::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) ::close(fd);
+    return file;
 }
 
 }  // namespace
@@ -70,8 +100,11 @@ bool Log::OpenFile(const std::string& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path path = fs::path(folder) / "vintorelk.log";
-    if (fs::exists(path, ec)) fs::rename(path, fs::path(folder) / "vintorelk.log.1", ec);
-    s.file = std::fopen(path.c_str(), "w");
+    const fs::path previous = fs::path(folder) / "vintorelk.log.1";
+    if (fs::exists(fs::symlink_status(path, ec))) fs::rename(path, previous, ec);
+    // The previous run's file may come from a version that wrote it world-readable.
+    NarrowToUser(previous);
+    s.file = OpenUserOnly(path);
     return s.file != nullptr;
 }
 

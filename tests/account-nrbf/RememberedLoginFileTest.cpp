@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 
 #include "NrbfWriter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,13 @@ namespace {
 
 class Folder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vintorelk-nrbf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     void Write(const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(folder_ / "playerInfo.dat", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    fs::path folder_;
+    test_support::TempFolder temp_{"vintorelk-nrbf"};
+    fs::path folder_ = temp_.path();
 };
 
 }  // namespace

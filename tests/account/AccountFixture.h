@@ -36,6 +36,7 @@
 #include "shell/ShellRegistration.h"
 #include "shell/WindowManager.h"
 #include "support/RecordingHttpServer.h"
+#include "support/TempFolder.h"
 
 namespace account_test {
 
@@ -55,24 +56,7 @@ inline void UseLayout(const std::string& layout) {
     host::Resources::SetSearchPaths({kRepoResources + "/" + layout, kRepoResources + "/common"});
 }
 
-// A fresh folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vintorelk-acct-XXXXXX");
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data())) path_ = name.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 inline std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

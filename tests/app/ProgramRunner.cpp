@@ -16,17 +16,6 @@
 
 namespace app_test {
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vintorelk-app-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    path_ = made ? made : tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 RunResult RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, int timeoutSeconds) {
     std::vector<std::string> argv{VINTORELK_EXE, "--data-dir", dir / "data", "--resources",

@@ -10,19 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/TempFolder.h"
+
 namespace app_test {
 
 // A fresh temporary folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 struct RunResult {
     int exitCode = -1;

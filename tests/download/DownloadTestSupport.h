@@ -26,11 +26,14 @@
 #include "platform/ImageDecoder.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/TempFolder.h"
 #include "shell/ShellRegistration.h"
 #include "shell/StartupComponents.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace dltest {
+
+using test_support::TempFolder;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -82,31 +85,7 @@ inline std::string RedGif() {
     return std::string(reinterpret_cast<const char*>(kGif), sizeof(kGif));
 }
 
-// Lines logged while the capture lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~LogCapture() { platform::Log::RemoveSink(id_); }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    int Count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : Lines()) n += l == line ? 1 : 0;
-        return n;
-    }
-
-  private:
-    int id_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using test_support::LogCapture;
 
 // A start-up scene with the loading indicator, the task runner and both downloaders, and a
 // fresh cache folder.

@@ -20,6 +20,7 @@
 #include "host/InputField.h"
 #include "host/Picture.h"
 #include "platform/Clock.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -396,8 +397,8 @@ TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
     auto image = Frame([](gfx::Renderer& r) {
         r.DrawQuad(Solid({0, 0, 10, 10}, {1, 0, 0, 1}));  // bottom-left corner
     });
-    auto dir = std::filesystem::temp_directory_path() / ("gfx-shot-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    test_support::TempFolder temp("gfx-shot");
+    const std::filesystem::path& dir = temp.path();
     std::string path = (dir / "frame.png").string();
     std::string error;
     ASSERT_TRUE(gfx::SavePng(path, image, &error)) << error;
@@ -418,7 +419,6 @@ TEST_F(RenderTest, ScreenshotIsWrittenAsPng) {
     // A folder that does not exist is an error, not a crash or a silent success.
     EXPECT_FALSE(gfx::SavePng((dir / "missing" / "x.png").string(), image, &error));
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderTest, LogicalSizeScalesToTheFramebuffer) {

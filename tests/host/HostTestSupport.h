@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the host tests: a component that records its hooks, a log recorder, and a
+// Helpers shared by the host tests: a component that records its hooks, the log capture, and a
 // fixture that gives each case a fresh scene with clean static state.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "host/Scene.h"
 #include "host/Time.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 
 namespace hosttest {
 
@@ -51,39 +52,8 @@ inline void RegisterRecorder() {
     host::RegisterComponent<Recorder>("Recorder", [](auto& t) { t.Add("tag", &Recorder::tag); });
 }
 
-// Collects every log line while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        platform::Log::SetStderr(false);
-        id_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(level, std::string(line));
-        });
-    }
-    ~LogCapture() {
-        platform::Log::RemoveSink(id_);
-        platform::Log::SetStderr(true);
-    }
-    std::vector<std::string> Errors() const {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> out;
-        for (auto& [level, line] : lines_)
-            if (level == platform::LogLevel::Error) out.push_back(line);
-        return out;
-    }
-    bool Contains(std::string_view needle) const {
-        std::lock_guard lock(mutex_);
-        for (auto& [level, line] : lines_)
-            if (line.find(needle) != std::string::npos) return true;
-        return false;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<platform::LogLevel, std::string>> lines_;
-    int id_ = 0;
-};
+// Collects every log line while alive (stderr silenced meanwhile).
+using test_support::LogCapture;
 
 class SceneTest : public ::testing::Test {
   protected:

@@ -13,6 +13,7 @@
 #include "HttpTestSupport.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
 
 namespace {
@@ -185,12 +186,7 @@ TEST(HttpFailure, OnlyHttpAddressesAreFetched) {
 }
 
 TEST(HttpFailure, SecretsStayOutOfErrorTextsAndTheLog) {
-    std::mutex mutex;
-    std::string logged;
-    const int sink = platform::Log::AddSink([&](platform::LogLevel, std::string_view line) {
-        std::lock_guard lock(mutex);
-        logged += line;
-    });
+    test_support::LogCapture log(test_support::LogCapture::Stderr::Keep);
     RecordingHttpServer server;
     server.SetDefaultResponse(
         ScriptedResponse::Status(500, "Internal Server Error", "body-SECRET"));
@@ -206,9 +202,7 @@ TEST(HttpFailure, SecretsStayOutOfErrorTextsAndTheLog) {
         EXPECT_FALSE(answer->Ok());
         EXPECT_EQ(answer->errorText.find("SECRET"), std::string::npos) << answer->errorText;
     }
-    platform::Log::RemoveSink(sink);
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+    EXPECT_FALSE(log.Contains("SECRET")) << log.Text();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "platform/CredentialStore.h"
 #include "platform/Log.h"
 
-#include "TempFolder.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,11 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
 extern char** environ;
 
 using platform::Credential;
 using platform::CredentialBackend;
 using platform::CredentialStore;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,28 +58,17 @@ bool Contains(const std::vector<std::uint8_t>& haystack, const std::string& need
 
 class CredentialFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::Log::SetStderr(false);
-        sink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(mutex_);
-            log_ += std::string(line) + "\n";
-        });
-    }
     void TearDown() override {
-        platform::Log::RemoveSink(sink_);
-        std::lock_guard lock(mutex_);
         // Whatever happened, the password never reached the log.
-        EXPECT_EQ(log_.find(kPassword), std::string::npos) << log_;
+        EXPECT_FALSE(log_.Contains(kPassword)) << log_.Text();
     }
 
     static constexpr const char* kLogin = "alice@example.com";
     static constexpr const char* kPassword = "s3cr3t-Pässwort";
 
+    test_support::LogCapture log_;
     TempFolder temp_;
     CredentialStore store_{"remembered-login", FileBackend(temp_.path())};
-    std::mutex mutex_;
-    std::string log_;
-    int sink_ = 0;
 };
 
 }  // namespace
@@ -261,7 +254,7 @@ TEST(CredentialStore, RecordsLargerThanTheCapAreRefused) {
 // ---- finding a Secret Service without waiting long ----------------------------------------
 
 TEST(SecretServiceProbe, NoSessionBusMeansTheFileBackend) {
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     EXPECT_FALSE(CredentialStore::SecretServiceAvailable(0.5));
     TempFolder temp;
     CredentialStore::Options options;
@@ -283,7 +276,7 @@ TEST(SecretServiceProbe, ABusThatNeverAnswersTimesOut) {
     std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(fd, 4), 0);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath.string()).c_str(), 1);
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socketPath.string());
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CredentialStore::SecretServiceAvailable(0.3));
@@ -292,7 +285,7 @@ TEST(SecretServiceProbe, ABusThatNeverAnswersTimesOut) {
 }
 
 TEST(SecretServiceProbe, ABusWithoutASecretServiceIsNotUsed) {
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     if (::access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
     // A real, private session bus on which nothing offers secrets.
     TempFolder temp;
@@ -328,7 +321,7 @@ TEST(SecretServiceProbe, ABusWithoutASecretServiceIsNotUsed) {
     while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') address += c;
     ::close(pipeFds[0]);
     ASSERT_FALSE(address.empty());
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CredentialStore::SecretServiceAvailable(2.0));

@@ -1,14 +1,17 @@
 #include "platform/DataFolder.h"
 
-#include "TempFolder.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
 using platform::DataFolder;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(DataFolder, JoinRefusesNamesThatLeaveTheFolder) {
@@ -33,21 +36,27 @@ TEST(DataFolder, JoinRefusesNamesThatLeaveTheFolder) {
 }
 
 TEST(DataFolder, DefaultFollowsXdgDataHomeOrHome) {
-    ::setenv("HOME", "/home/someone", 1);
-    ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
-    EXPECT_EQ(DataFolder::DefaultPath(), fs::path("/xdg/data/vintorelk"));
-    ::setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
-    EXPECT_EQ(DataFolder::DefaultPath(), fs::path("/home/someone/.local/share/vintorelk"));
-    ::setenv("XDG_DATA_HOME", "", 1);
-    EXPECT_EQ(DataFolder::DefaultPath(), fs::path("/home/someone/.local/share/vintorelk"));
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(DataFolder::DefaultPath(), fs::path("/home/someone/.local/share/vintorelk"));
+    ScopedEnv home("HOME", "/home/someone");
+    const fs::path fromHome = "/home/someone/.local/share/vintorelk";
+    const struct {
+        std::optional<std::string> xdg;
+        fs::path expected;
+    } cases[] = {
+        {"/xdg/data", "/xdg/data/vintorelk"},
+        {"relative/data", fromHome},  // not absolute: ignored
+        {"", fromHome},
+        {std::nullopt, fromHome},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(DataFolder::DefaultPath(), c.expected) << c.xdg.value_or("(unset)");
+    }
 }
 
 TEST(DataFolder, PathCreatesTheFolderPrivateOnFirstUse) {
     TempFolder temp;
     const fs::path base = temp.path() / "xdg";
-    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+    ScopedEnv xdg("XDG_DATA_HOME", base.string());
     DataFolder::Set({});
     const fs::path folder = DataFolder::Path();
     EXPECT_EQ(folder, base / "vintorelk");
@@ -65,7 +74,7 @@ TEST(DataFolder, PathCreatesTheFolderPrivateOnFirstUse) {
 
 TEST(DataFolder, SetOverridesTheFolderAndEmptyGoesBack) {
     TempFolder temp;
-    ::setenv("XDG_DATA_HOME", (temp.path() / "default").c_str(), 1);
+    ScopedEnv xdg("XDG_DATA_HOME", (temp.path() / "default").string());
     const fs::path chosen = temp.path() / "chosen" / "data";
     DataFolder::Set(chosen);
     EXPECT_EQ(DataFolder::Path(), chosen);

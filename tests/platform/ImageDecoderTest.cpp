@@ -1,7 +1,5 @@
 #include "platform/ImageDecoder.h"
 
-#include "TempFolder.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -18,9 +16,12 @@
 #include <tuple>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 using platform::DecodedImage;
 using platform::ImageDecoder;
 using platform::ImageFormat;
+using test_support::TempFolder;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 using platform::ManualClock;
 using platform::OneShotTimer;
 using platform::TimerService;
@@ -157,18 +159,13 @@ TEST(TimerService, DestructionDropsPendingTimersAndJoins) {
 }
 
 TEST(TimerService, AThrowingCallbackIsLoggedAndLaterTimersStillFire) {
-    platform::Log::SetStderr(false);
-    std::atomic<int> errors{0};
-    const int sink = platform::Log::AddSink([&](platform::LogLevel level, std::string_view) {
-        if (level == platform::LogLevel::Error) ++errors;
-    });
+    test_support::LogCapture log;
     TimerService timers;
     std::atomic<bool> later{false};
     timers.Schedule(0.0, [] { throw std::runtime_error("timer boom"); });
     timers.Schedule(0.001, [&] { later = true; });
     EXPECT_TRUE(WaitFor([&] { return later.load(); }));
-    platform::Log::RemoveSink(sink);
-    EXPECT_EQ(errors.load(), 1);
+    EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST(OneShotTimer, RestartReplacesTheEarlierStartAndStopCancels) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 using platform::WorkerPool;
 using namespace std::chrono_literals;
 
@@ -111,13 +113,7 @@ TEST(WorkerPool, DestructorWaitsForTheRunningJob) {
 }
 
 TEST(WorkerPool, AThrowingJobIsLoggedAndTheWorkerGoesOn) {
-    std::vector<std::string> lines;
-    std::mutex mutex;
-    platform::Log::SetStderr(false);
-    const int sink = platform::Log::AddSink([&](platform::LogLevel, std::string_view line) {
-        std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-    });
+    test_support::LogCapture log;
     std::atomic<bool> after{false};
     {
         WorkerPool pool(1);
@@ -125,8 +121,8 @@ TEST(WorkerPool, AThrowingJobIsLoggedAndTheWorkerGoesOn) {
         pool.Submit([&] { after = true; });
         pool.Shutdown(WorkerPool::Pending::Run);
     }
-    platform::Log::RemoveSink(sink);
     EXPECT_TRUE(after);
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("boom"), std::string::npos);
 }

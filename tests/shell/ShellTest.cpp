@@ -12,23 +12,11 @@
 #include "shell/ResModule.h"
 #include "shell/SampleWindows.h"
 #include "shell/StartupComponents.h"
+#include "support/LogCapture.h"
 
 namespace {
 
-struct LogCapture {
-    LogCapture() {
-        id = platform::Log::AddSink(
-            [this](platform::LogLevel, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { platform::Log::RemoveSink(id); }
-    bool Has(const std::string& s) const {
-        for (auto& l : lines)
-            if (l.find(s) != std::string::npos) return true;
-        return false;
-    }
-    int id;
-    std::vector<std::string> lines;
-};
+using test_support::LogCapture;
 
 class Gauge : public MonoSingleton<Gauge> {};
 
@@ -39,7 +27,7 @@ TEST_F(ShellTest, SecondSingletonLogsItsTypeAndTheFirstStaysRegistered) {
     auto* secondObject = harness->scene().CreateObject("B");
     secondObject->AddComponent<Gauge>();
     EXPECT_TRUE(
-        log.Has("MonoSingleton Cannot Derive Multiple Object,Only One,Error Type is = Gauge"));
+        log.Contains("MonoSingleton Cannot Derive Multiple Object,Only One,Error Type is = Gauge"));
     EXPECT_EQ(Gauge::GetInstance(), first);
     // The duplicate going away leaves the registered instance in place.
     harness->scene().Destroy(secondObject);
