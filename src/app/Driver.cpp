@@ -1,14 +1,9 @@
 #include "app/Driver.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <typeinfo>
-
 #include <nlohmann/json.hpp>
 
-#include "host/Graphics.h"
+#include "app/Masking.h"
+#include "app/TreeDump.h"
 #include "host/InputField.h"
 #include "platform/Log.h"
 
@@ -19,60 +14,7 @@ std::string Quoted(const std::string& s) {
     return nlohmann::json(s).dump();
 }
 
-nlohmann::json NodeOf(host::ViewObject* o) {
-    nlohmann::json j;
-    j["name"] = o->name();
-    j["active"] = o->activeSelf();
-    j["shown"] = o->activeInHierarchy();
-    nlohmann::json components = nlohmann::json::array();
-    for (const auto& c : o->components()) {
-        if (c->type() && !c->type()->name.empty()) {
-            components.push_back(c->type()->name);
-        } else {
-            components.push_back(typeid(*c).name());
-        }
-    }
-    j["components"] = std::move(components);
-    if (o->isRect()) {
-        host::Rect r = o->WorldRect();
-        j["rect"] = {r.x, r.y, r.width, r.height};
-    }
-    if (auto* field = o->GetComponent<host::InputField>()) {
-        j["text"] = field->text();
-    } else if (auto* text = o->GetComponent<host::Text>()) {
-        j["text"] = text->text;
-    }
-    if (o->childCount() > 0) {
-        nlohmann::json children = nlohmann::json::array();
-        for (host::ViewObject* c : o->children()) children.push_back(NodeOf(c));
-        j["children"] = std::move(children);
-    }
-    return j;
-}
-
 }  // namespace
-
-std::string DumpTree(host::Scene& scene) {
-    nlohmann::json roots = nlohmann::json::array();
-    for (host::ViewObject* r : scene.roots()) roots.push_back(NodeOf(r));
-    nlohmann::json doc;
-    doc["screen"] = {scene.screenSize().x, scene.screenSize().y};
-    doc["roots"] = std::move(roots);
-    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
-std::string WriteTree(host::Scene& scene, const std::string& file) {
-    const std::string part = file + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + file + ": " + std::strerror(errno);
-        out << DumpTree(scene);
-        if (!out.flush()) return "cannot write " + file + ": " + std::strerror(errno);
-    }
-    if (std::rename(part.c_str(), file.c_str()) != 0)
-        return "cannot write " + file + ": " + std::strerror(errno);
-    return {};
-}
 
 Driver::Driver(Script script, host::Scene& scene, host::UserActions& user, DriverHooks hooks)
     : script_(std::move(script)), scene_(scene), user_(user), hooks_(std::move(hooks)) {
@@ -80,8 +22,33 @@ Driver::Driver(Script script, host::Scene& scene, host::UserActions& user, Drive
 }
 
 void Driver::Fail(const Step& step, const std::string& what) {
-    error_ = StepFailure(script_, step, what);
+    Step shown = step;
+    shown.source = Shown(step);
+    error_ = StepFailure(script_, shown, what);
     state_ = State::Failed;
+}
+
+const host::InputField* Driver::FieldAt(const std::string& path) const {
+    host::ViewObject* o = host::FindByPath(scene_, path);
+    return o ? o->GetComponent<host::InputField>() : nullptr;
+}
+
+void Driver::DecideMasking(const Step& step) {
+    masked_ = false;
+    if (step.kind != StepKind::Type && step.kind != StepKind::WaitText) return;
+    const host::InputField* field = FieldAt(step.path);
+    // Text meant for a field that is not there (yet) may be a secret as well.
+    masked_ = field ? IsMasked(*field) : step.kind == StepKind::Type;
+    asterisk_ = field ? field->asteriskChar : '*';
+}
+
+std::string Driver::Shown(const Step& step) const {
+    if (!masked_) return step.source;
+    auto words = SplitWords(step.source, nullptr);
+    // The text is the third word of both type and wait-text.
+    if (!words || words->size() < 3) return step.source;
+    (*words)[2] = MaskText((*words)[2], asterisk_);
+    return JoinWords(*words);
 }
 
 bool Driver::WaitHolds(const Step& step, std::string* found) {
@@ -104,7 +71,7 @@ bool Driver::WaitHolds(const Step& step, std::string* found) {
                     o ? Quoted(step.path) + " shows no text" : "no object at " + Quoted(step.path);
                 return false;
             }
-            *found = "found " + Quoted(*text);
+            *found = "found " + Quoted(masked_ ? MaskText(*text, asterisk_) : *text);
             return *text == step.text;
         }
         default:
@@ -116,6 +83,8 @@ Driver::State Driver::Advance() {
     if (state_ != State::Running) return state_;
     if (next_ >= script_.steps.size()) return state_ = State::Finished;
     const Step& step = script_.steps[next_];
+    // Decided once per step, before it acts: a field may be gone after a type step.
+    if (!waiting_) DecideMasking(step);
     const double now = hooks_.now ? hooks_.now() : 0;
     auto done = [&] {
         waiting_ = false;
@@ -182,7 +151,7 @@ Driver::State Driver::Advance() {
         return state_;
     }
     platform::Log::Info("script: " + script_.file + ":" + std::to_string(step.line) + ": " +
-                        step.source);
+                        Shown(step));
     return done();
 }
 

@@ -10,6 +10,10 @@
 #include "host/Harness.h"
 #include "host/Scene.h"
 
+namespace host {
+class InputField;
+}
+
 namespace app {
 
 struct DriverHooks {
@@ -38,6 +42,12 @@ class Driver {
     void Fail(const Step& step, const std::string& what);
     // Whether a wait holds; `found` says what there is instead.
     bool WaitHolds(const Step& step, std::string* found);
+    const host::InputField* FieldAt(const std::string& path) const;
+    // Whether the step's text is a secret: it goes to a masked field (by the field's content
+    // type at the time the step runs), or a type step finds no field to tell.
+    void DecideMasking(const Step& step);
+    // The step as the log and failure messages show it (its text masked when it is a secret).
+    std::string Shown(const Step& step) const;
 
     Script script_;
     host::Scene& scene_;
@@ -48,12 +58,8 @@ class Driver {
     double deadline_ = 0;
     State state_ = State::Running;
     std::string error_;
+    bool masked_ = false;
+    char asterisk_ = '*';
 };
-
-// The live tree as JSON: every object with its name, active flags, components, rectangle on
-// screen (x, y, width, height; y up) and the text it shows.
-std::string DumpTree(host::Scene& scene);
-// Writes DumpTree to `file` (through a temporary name); the reason on failure.
-std::string WriteTree(host::Scene& scene, const std::string& file);
 
 }  // namespace app

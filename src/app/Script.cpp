@@ -103,6 +103,26 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, std::s
     return words;
 }
 
+std::string QuoteWord(std::string_view word) {
+    if (!word.empty() && word.find_first_of(" \t\r\"\\") == std::string_view::npos)
+        return std::string(word);
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        out += QuoteWord(w);
+    }
+    return out;
+}
+
 std::optional<host::Key> KeyByName(std::string_view name) {
     for (const auto& k : kKeys)
         if (k.name == name) return k.key;

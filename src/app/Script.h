@@ -49,6 +49,12 @@ struct Script {
 // the reason in `error`, for an unterminated quote or a bad escape.
 std::optional<std::vector<std::string>> SplitWords(std::string_view line, std::string* error);
 
+// A word as a script writes it: quoted (with \" and \\) when it is empty or holds a space, a
+// tab, a quote or a backslash. SplitWords reads it back.
+std::string QuoteWord(std::string_view word);
+// Words joined by single spaces, each through QuoteWord.
+std::string JoinWords(const std::vector<std::string>& words);
+
 // Parses a whole script. On failure returns nothing and sets `error` to
 // "FILE:LINE: what is wrong".
 std::optional<Script> ParseScript(std::string_view text, const std::string& file,

@@ -7,10 +7,13 @@
 
 #include "app/AppComponents.h"
 #include "app/Driver.h"
+#include "app/TreeDump.h"
 #include "host/Graphics.h"
 #include "host/Harness.h"
+#include "host/InputField.h"
 #include "host/Scheduler.h"
 #include "host/Time.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -26,6 +29,10 @@ constexpr const char* kScene = R"({
     {"name": "Later", "active": false, "rect": {"anchor": [0.5, 0.2], "size": [10, 10]}},
     {"name": "Field", "rect": {"anchor": [0.5, 0.3], "size": [400, 80]},
      "components": [{"type": "Image"}, {"type": "InputField", "textComponent": "Field/Text"}],
+     "children": [{"name": "Text", "rect": {"stretch": true}, "components": [{"type": "Text"}]}]},
+    {"name": "Secret", "rect": {"anchor": [0.5, 0.1], "size": [400, 80]},
+     "components": [{"type": "Image"},
+                    {"type": "InputField", "textComponent": "Secret/Text", "contentType": "Password"}],
      "children": [{"name": "Text", "rect": {"stretch": true}, "components": [{"type": "Text"}]}]}
   ]
 })";
@@ -98,7 +105,8 @@ TEST_F(DriverTest, FailuresNameLineStepAndWhatWasFound) {
         {"wait-text Later x 0", "t.txt:1: wait-text Later x 0: \"Later\" shows no text after 0 s"},
         {"# c\nclick Nowhere", "t.txt:2: click Nowhere: no object at \"Nowhere\""},
         {"click Later", "t.txt:1: click Later: \"Later\" is hidden"},
-        {"type Count abc", "t.txt:1: type Count abc: \"Count\" is not an input field"},
+        // Text for an object that is no input field may be a secret: it is masked.
+        {"type Count abc", "t.txt:1: type Count ***: \"Count\" is not an input field"},
         {"screenshot a.png", "t.txt:1: screenshot a.png: screenshots need a window"},
         {"dump-tree /nonexistent/dir/t.json",
          "t.txt:1: dump-tree /nonexistent/dir/t.json: cannot write /nonexistent/dir/t.json: No "
@@ -129,7 +137,7 @@ TEST_F(DriverTest, DumpTreeHasNamesFlagsComponentsRectsAndTexts) {
     EXPECT_EQ(canvas["name"], "Canvas");
     EXPECT_EQ(canvas["components"][0], "Canvas");
     const auto& kids = canvas["children"];
-    ASSERT_EQ(kids.size(), 4u);
+    ASSERT_EQ(kids.size(), 5u);
     EXPECT_EQ(kids[0]["name"], "Press");
     EXPECT_EQ(kids[0]["components"], nlohmann::json({"Image", "Button", "ClickCounter"}));
     EXPECT_EQ(kids[0]["rect"], nlohmann::json({350.0, 450.0, 300.0, 100.0}));
@@ -137,6 +145,45 @@ TEST_F(DriverTest, DumpTreeHasNamesFlagsComponentsRectsAndTexts) {
     EXPECT_EQ(kids[2]["active"], false);
     EXPECT_EQ(kids[2]["shown"], false);
     EXPECT_EQ(kids[3]["text"], "");
+}
+
+// What goes into a masked field is a secret wherever the driver writes: the log, the failure
+// message and the dumped tree show it masked, as the screen does. The field's content type
+// at the time of the step decides, not its name.
+TEST_F(DriverTest, TextForMaskedFieldsIsMaskedInTheLogMessagesAndTree) {
+    const std::string secret = "pa55 w0rd密码";  // 11 characters
+    const std::string masked(11, '*');
+    test_support::LogCapture log;
+    std::string error;
+    ASSERT_EQ(Run("type Secret \"" + secret + "\"\nwait-text Secret \"" + secret +
+                      "\" 0\ntype Field visible\n",
+                  &error),
+              app::Driver::State::Finished)
+        << error;
+    EXPECT_EQ(h.TextOf("Secret"), secret) << "the text was typed";
+    EXPECT_TRUE(log.Contains("script: t.txt:1: type Secret " + masked)) << log.Text();
+    EXPECT_TRUE(log.Contains("script: t.txt:3: type Field visible")) << "others as written";
+
+    auto* field = h.Find("Secret")->GetComponent<host::InputField>();
+    field->asteriskChar = '#';
+    EXPECT_EQ(Run("wait-text Secret guess 0", &error), app::Driver::State::Failed);
+    EXPECT_EQ(error, "t.txt:1: wait-text Secret ##### 0: found \"" + std::string(11, '#') +
+                         "\" after 0 s");
+    const std::string tree = app::DumpTree(h.scene());
+    EXPECT_NE(tree.find("\"" + std::string(11, '#') + "\""), std::string::npos) << tree;
+
+    // A field that turns into a pin field at run time is masked from then on.
+    h.Find("Field")->GetComponent<host::InputField>()->contentType =
+        host::InputField::ContentType::Pin;
+    ASSERT_EQ(Run("type Field 4711", &error), app::Driver::State::Finished) << error;
+    EXPECT_TRUE(log.Contains("script: t.txt:1: type Field ****"));
+
+    for (const std::string& text : {log.Text(), error, app::DumpTree(h.scene())}) {
+        EXPECT_EQ(text.find("pa55"), std::string::npos) << text;
+        EXPECT_EQ(text.find("密码"), std::string::npos) << text;
+        EXPECT_EQ(text.find("guess"), std::string::npos) << text;
+        EXPECT_EQ(text.find("4711"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The real executable without a window: the command line, a script run --headless against
 // the gallery with dump-tree, and the exit codes of failing steps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ProgramRunner.h"
 
@@ -8,7 +13,14 @@ using app_test::RunProgram;
 using app_test::TempDir;
 using app_test::WriteScript;
 
+namespace fs = std::filesystem;
+
 namespace {
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // No display at all: --headless must not need one.
 const std::map<std::string, std::string> kNoDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
 }  // namespace
@@ -109,4 +121,55 @@ TEST(Program, BadScriptOrSceneExitsWithOne) {
     r = RunProgram(dir, {"--headless", "--scene", "NoSuchScene", "--script", quit}, kNoDisplay);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("NoSuchScene: no such template"), std::string::npos) << r.output;
+}
+
+// A password that a script types leaves no trace in the clear: not in the log file or its
+// rotated copy, not in the program's output (stderr) or the failure message, not in the
+// dumped tree. The log files are the user's only, also when an older one was not.
+TEST(Program, APasswordTypedByAScriptIsNowhereInTheClear) {
+    TempDir dir;
+    const std::string password = "Zebra-s3cr3t-口令";  // 15 characters
+    const std::string tree = dir / "tree.json";
+    const fs::path data = dir.path() / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "vintorelk.log") << "an older run\n";
+    ASSERT_EQ(::chmod((data / "vintorelk.log").c_str(), 0644), 0);
+    auto script = WriteScript(dir, "s.txt",
+                              "type Inputs/Password \"" + password +
+                                  "\"\n"
+                                  "wait-text Inputs/Password \"" +
+                                  password +
+                                  "\" 3\n"
+                                  "type Inputs/Name visible-name\n"
+                                  "dump-tree " +
+                                  tree +
+                                  "\n"
+                                  "wait-text Inputs/Password wrong-guess 0\n");
+    auto r = RunProgram(dir, {"--headless", "--scene", "Gallery", "--script", script}, kNoDisplay);
+    EXPECT_EQ(r.exitCode, 1) << r.output;  // the last step fails
+    EXPECT_NE(r.output.find(script + ":5: wait-text Inputs/Password *********** 0: found \"" +
+                            std::string(15, '*') + "\" after 0 s"),
+              std::string::npos)
+        << r.output;
+
+    const std::string log = ReadAll(data / "vintorelk.log");
+    EXPECT_NE(log.find(":1: type Inputs/Password " + std::string(15, '*')), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(":3: type Inputs/Name visible-name"), std::string::npos) << log;
+    auto t = app_test::ReadTree(tree);
+    ASSERT_TRUE(t);
+    EXPECT_EQ((*t->Find("Canvas/Cards/Inputs/Password"))["text"], std::string(15, '*'));
+
+    const std::string everything[] = {r.output, log, ReadAll(data / "vintorelk.log.1"),
+                                      ReadAll(tree)};
+    for (const std::string& text : everything) {
+        for (const char* piece : {"Zebra", "s3cr3t", "口令", "wrong-guess"})
+            EXPECT_EQ(text.find(piece), std::string::npos) << piece << " in:\n" << text;
+    }
+    EXPECT_EQ(ReadAll(data / "vintorelk.log.1"), "an older run\n");
+    for (const char* file : {"vintorelk.log", "vintorelk.log.1"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((data / file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
 }
