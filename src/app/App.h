@@ -1,8 +1,5 @@
 #pragma once
-// The program: opens the window (or runs headless), loads the start scene, and runs the frame
-// loop — SDL events into host::Input, Scene::Frame with the real frame time, the scene drawn
-// by gfx::SceneRenderer, presenting at the host's target frame rate — with the automation
-// driver stepping between frames.
+// The program's entry: runs it with its options (app/Program.h does the work).
 #include "app/Options.h"
 
 namespace app {
