@@ -35,6 +35,7 @@
 #include "service/ServiceRegistration.h"
 #include "shell/ShellRegistration.h"
 #include "shell/WindowManager.h"
+#include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TempFolder.h"
 
@@ -79,18 +80,11 @@ class AccountTest : public ::testing::Test {
         platform::DataFolder::Set(data.path());
         DownLoadManager::cacheFolder = data.path();
         account::RememberedLogin::settings() = {data.path(), platform::CredentialBackend::File};
-        sink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(logMutex_);
-            log_.emplace_back(line);
-        });
-        platform::Log::SetStderr(false);
     }
     void TearDown() override {
         harness.reset();
         recorder.reset();
         demo.reset();
-        platform::Log::RemoveSink(sink_);
-        platform::Log::SetStderr(true);
     }
 
     void StartDemo() {
@@ -167,10 +161,7 @@ class AccountTest : public ::testing::Test {
                top->viewObject()->activeInHierarchy();
     }
 
-    std::vector<std::string> Log() {
-        std::lock_guard lock(logMutex_);
-        return log_;
-    }
+    std::vector<std::string> Log() { return log_.Lines(); }
 
     TempDir data;
     std::unique_ptr<catalog_demo::Server> demo;
@@ -179,9 +170,7 @@ class AccountTest : public ::testing::Test {
     LoginWindow* login = nullptr;
 
   private:
-    int sink_ = 0;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
+    test_support::LogCapture log_;  // every line logged while the fixture lives
 };
 
 }  // namespace account_test

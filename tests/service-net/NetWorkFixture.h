@@ -20,6 +20,7 @@
 #include "service/JsonData.h"
 #include "service/NetWork.h"
 #include "service/ServiceRegistration.h"
+#include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
 
 namespace net_test {
@@ -89,11 +90,6 @@ class NetWorkTest : public ::testing::Test {
         NetWork::stopDownloads = nullptr;
         NetWork::handOffTopCategory = nullptr;
         NetWork::parentID = NetWork::flowers = NetWork::math = 1;
-        sink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(logMutex_);
-            log_.emplace_back(line);
-        });
-        platform::Log::SetStderr(false);
         server = std::make_unique<RecordingHttpServer>();
         server->SetResponse("/api/service/token", ScriptedResponse::Body(kTokenBody));
         server->SetDefaultResponse(ScriptedResponse::Body("{}"));
@@ -108,8 +104,6 @@ class NetWorkTest : public ::testing::Test {
     void TearDown() override {
         harness.reset();
         server.reset();
-        platform::Log::RemoveSink(sink_);
-        platform::Log::SetStderr(true);
     }
 
     // Runs frames until `condition` holds, at most `wallSeconds` of real time.
@@ -132,10 +126,7 @@ class NetWorkTest : public ::testing::Test {
         ASSERT_TRUE(Settle());
     }
 
-    std::vector<std::string> Log() {
-        std::lock_guard lock(logMutex_);
-        return log_;
-    }
+    std::vector<std::string> Log() { return log_.Lines(); }
     std::string LogText() {
         std::string all;
         for (const auto& line : Log()) all += line + "\n";
@@ -167,9 +158,7 @@ class NetWorkTest : public ::testing::Test {
     NetWork* net = nullptr;
 
   private:
-    int sink_ = 0;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
+    test_support::LogCapture log_;  // every line logged while the fixture lives
 };
 
 }  // namespace net_test
