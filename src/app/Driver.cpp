@@ -28,18 +28,17 @@ void Driver::Fail(const Step& step, const std::string& what) {
     state_ = State::Failed;
 }
 
-const host::InputField* Driver::FieldAt(const std::string& path) const {
-    host::ViewObject* o = host::FindByPath(scene_, path);
-    return o ? o->GetComponent<host::InputField>() : nullptr;
-}
-
-void Driver::DecideMasking(const Step& step) {
-    masked_ = false;
+void Driver::UpdateMasking(const Step& step) {
     if (step.kind != StepKind::Type && step.kind != StepKind::WaitText) return;
-    const host::InputField* field = FieldAt(step.path);
-    // Text meant for a field that is not there (yet) may be a secret as well.
-    masked_ = field ? IsMasked(*field) : step.kind == StepKind::Type;
-    asterisk_ = field ? field->asteriskChar : '*';
+    host::ViewObject* o = host::FindByPath(scene_, step.path);
+    const host::InputField* field = o ? o->GetComponent<host::InputField>() : nullptr;
+    if (field) {
+        if (IsMasked(*field)) masked_ = true, asterisk_ = field->asteriskChar;
+    } else if (!o || step.kind == StepKind::Type) {
+        // Text meant for an object that is not there (yet), or typed into something that is
+        // no input field, may be a secret as well.
+        masked_ = true;
+    }
 }
 
 std::string Driver::Shown(const Step& step) const {
@@ -83,8 +82,10 @@ Driver::State Driver::Advance() {
     if (state_ != State::Running) return state_;
     if (next_ >= script_.steps.size()) return state_ = State::Finished;
     const Step& step = script_.steps[next_];
-    // Decided once per step, before it acts: a field may be gone after a type step.
-    if (!waiting_) DecideMasking(step);
+    // Decided before the step acts (a field may be gone after a type step) and again at each
+    // check of a wait (the field may appear meanwhile); once masked, a step stays masked.
+    if (!waiting_) masked_ = false, asterisk_ = '*';
+    UpdateMasking(step);
     const double now = hooks_.now ? hooks_.now() : 0;
     auto done = [&] {
         waiting_ = false;

@@ -10,10 +10,6 @@
 #include "host/Harness.h"
 #include "host/Scene.h"
 
-namespace host {
-class InputField;
-}
-
 namespace app {
 
 struct DriverHooks {
@@ -42,10 +38,10 @@ class Driver {
     void Fail(const Step& step, const std::string& what);
     // Whether a wait holds; `found` says what there is instead.
     bool WaitHolds(const Step& step, std::string* found);
-    const host::InputField* FieldAt(const std::string& path) const;
-    // Whether the step's text is a secret: it goes to a masked field (by the field's content
-    // type at the time the step runs), or a type step finds no field to tell.
-    void DecideMasking(const Step& step);
+    // Whether the step's text is a secret: its target is a masked field (by the field's
+    // content type while the step runs), or there is no object to tell, or a type step's
+    // target is no input field.
+    void UpdateMasking(const Step& step);
     // The step as the log and failure messages show it (its text masked when it is a secret).
     std::string Shown(const Step& step) const;
 

@@ -178,12 +178,27 @@ TEST_F(DriverTest, TextForMaskedFieldsIsMaskedInTheLogMessagesAndTree) {
     ASSERT_EQ(Run("type Field 4711", &error), app::Driver::State::Finished) << error;
     EXPECT_TRUE(log.Contains("script: t.txt:1: type Field ****"));
 
+    // A wait for an object that is not there cannot tell: masked.
+    EXPECT_EQ(Run("wait-text Nowhere \"hunter2\" 0", &error), app::Driver::State::Failed);
+    EXPECT_EQ(error, "t.txt:1: wait-text Nowhere ******* 0: no object at \"Nowhere\" after 0 s");
+
     for (const std::string& text : {log.Text(), error, app::DumpTree(h.scene())}) {
         EXPECT_EQ(text.find("pa55"), std::string::npos) << text;
         EXPECT_EQ(text.find("密码"), std::string::npos) << text;
         EXPECT_EQ(text.find("guess"), std::string::npos) << text;
         EXPECT_EQ(text.find("4711"), std::string::npos) << text;
+        EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
     }
+}
+
+TEST_F(DriverTest, AFieldThatTurnsMaskedDuringAWaitMasksWhatTheWaitFound) {
+    auto* field = h.Find("Field")->GetComponent<host::InputField>();
+    field->SetText("hunter2");
+    h.scene().scheduler().After(
+        field, 0.5, [field] { field->contentType = host::InputField::ContentType::Password; });
+    std::string error;
+    EXPECT_EQ(Run("wait-text Field nope 1", &error), app::Driver::State::Failed);
+    EXPECT_EQ(error, "t.txt:1: wait-text Field **** 1: found \"*******\" after 1 s");
 }
 
 }  // namespace
