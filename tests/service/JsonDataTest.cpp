@@ -95,7 +95,9 @@ TEST_F(JsonDataTest, LoginWritesEveryCustomerMember) {
 
 TEST_F(JsonDataTest, LoginWithAnUnusableCustomerIdChangesNothing) {
     ASSERT_TRUE(JsonData::ApplyLogin(Customer("42"), std::string("ann"), std::string("pw")));
-    const char* bad[] = {nullptr, "", "12a", " 12", "12 ", "+5", "1.0", "99999999999", "abc"};
+    // Decimal digits only: no sign, no blanks, within 32 bits.
+    const char* bad[] = {nullptr, "",    "12a",         " 12",        "12 ", "+5",   "+12", "-12",
+                         "-0",    "1.0", "99999999999", "2147483648", "abc", "0x1F", "１２"};
     for (const char* id : bad) {
         JsonData::UserNmaeData other;
         other.CustomerID = id ? std::optional<std::string>(id) : std::nullopt;
@@ -110,6 +112,18 @@ TEST_F(JsonDataTest, LoginWithAnUnusableCustomerIdChangesNothing) {
         EXPECT_EQ(JsonData::sex, 1);
         EXPECT_EQ(JsonData::userName, "ann");
         EXPECT_EQ(JsonData::password, "pw");
+    }
+}
+
+TEST_F(JsonDataTest, DecimalCustomerIdsAreTaken) {
+    const struct {
+        const char* text;
+        std::int32_t id;
+    } good[] = {{"0", 0}, {"7", 7}, {"007", 7}, {"2147483647", 2147483647}};
+    for (const auto& c : good) {
+        EXPECT_TRUE(JsonData::ApplyLogin(Customer(c.text), std::string("ann"), std::nullopt))
+            << c.text;
+        EXPECT_EQ(JsonData::cid, c.id) << c.text;
     }
 }
 
