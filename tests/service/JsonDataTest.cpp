@@ -2,6 +2,7 @@
 // tables that share their records.
 #include <gtest/gtest.h>
 
+#include "InitialSession.h"
 #include "service/JsonData.h"
 #include "service/JsonModule.h"
 
@@ -37,35 +38,8 @@ class JsonDataTest : public ::testing::Test {
     }
 };
 
-TEST_F(JsonDataTest, InitialValues) {
-    EXPECT_EQ(JsonData::IP, JsonData::kDevelopmentIP);
-    EXPECT_FALSE(JsonData::IP.empty());
-    EXPECT_NE(JsonData::IP.back(), '/');
-    EXPECT_EQ(JsonData::stepCount, 0);
-    EXPECT_EQ(JsonData::cid, 0);
-    EXPECT_FALSE(JsonData::Filterproducts);
-    EXPECT_FALSE(JsonData::Filtercategory);
-    EXPECT_FALSE(JsonData::Filtercolouratla);
-    EXPECT_FALSE(JsonData::Filtertrend);
-    EXPECT_FALSE(JsonData::Viewguideprice);
-    EXPECT_FALSE(JsonData::Viewpricerange);
-    EXPECT_EQ(JsonData::minprice, 0);
-    EXPECT_EQ(JsonData::maxprice, 0);
-    EXPECT_TRUE(JsonData::isChinese);
-    EXPECT_EQ(JsonData::sex, 0);
-    EXPECT_FALSE(JsonData::e_mail);
-    EXPECT_FALSE(JsonData::phoneNumber);
-    EXPECT_FALSE(JsonData::userName);
-    EXPECT_FALSE(JsonData::password);
-    EXPECT_EQ(JsonData::mathType, MathType::HuaWen);
-    EXPECT_TRUE(JsonData::isHuaWen);
-    EXPECT_TRUE(JsonData::isYangPing);
-    EXPECT_FALSE(JsonData::jsonDataProoging);
-    EXPECT_TRUE(JsonData::contrastTexture.empty());
-    EXPECT_TRUE(JsonData::cacheData.empty());
-    EXPECT_TRUE(JsonData::informations.empty());
-    EXPECT_TRUE(JsonData::chineseDic.empty());
-    EXPECT_TRUE(JsonData::ImageNames.empty());
+TEST_F(JsonDataTest, ResetGivesEveryInitialValue) {
+    session_test::ExpectInitialSession();
 }
 
 TEST_F(JsonDataTest, LoginWritesEveryCustomerMember) {
