@@ -85,7 +85,7 @@ void NetWork::Update() {
         SetShown(cancelLoadingBtn, false);
         return;
     }
-    // Escape leaves a wait the way the control does (the shell does not quit meanwhile).
+    // Escape leaves a wait the way the control does.
     if (host::Input::GetKeyDown(host::Key::Escape)) {
         AbandonLoading();
         return;
