@@ -105,6 +105,11 @@ void HttpClient::Poll() {
                 if (r.transfer.easy() != message->easy_handle) continue;
                 const CURLcode code = message->data.result;
                 s.Detach(r);
+                if (r.transfer.FollowRedirect(code)) {
+                    // The same handle again, pointed at the redirect's target.
+                    r.attached = curl_multi_add_handle(s.multi, r.transfer.easy()) == CURLM_OK;
+                    if (r.attached) break;
+                }
                 s.ready.push_back({it->first, std::move(r.done), r.transfer.Finish(code)});
                 s.running.erase(it);
                 break;

@@ -6,8 +6,10 @@
 // and InFlight must all be called from that thread; callbacks run inside Poll.
 // HttpFetch: one blocking request on the calling thread (download workers).
 //
-// Only http and https are used, redirects included; TLS verification stays on. This layer
-// never logs header values or bodies, and its error texts never contain them.
+// Only http and https are used; TLS verification stays on. Redirects follow the request's
+// policy (see HttpRequest::redirects): none at all, or same-origin ones only, so that a
+// request's headers and body never go to another address and https never becomes http.
+// This layer never logs header values or bodies, and its error texts never contain them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,13 @@ struct HttpHeader {
     std::string name, value;
 };
 
+// Which redirects a request follows.
+enum class Redirects {
+    None,        // a 3xx answer is the answer (a failure: see HttpResponse::Ok)
+    SameOrigin,  // up to kMaxRedirects to the same scheme, host and port; others are not followed
+};
+inline constexpr int kMaxRedirects = 10;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -28,6 +37,8 @@ struct HttpRequest {
     std::string body;                  // sent for POST (and any method but GET/HEAD)
     double timeoutSeconds = 0;         // whole-transfer limit; 0 = no time-out
     double connectTimeoutSeconds = 0;  // 0 = curl's default
+    // Downloads keep the default; service requests, whose headers carry secrets, follow none.
+    Redirects redirects = Redirects::SameOrigin;
     // Larger answers fail with a clear error text (also when streamed); 0 = no limit.
     std::size_t maxResponseBytes = 32u << 20;
     // Optional: receives the body in chunks on the transferring thread instead of `body`;
@@ -39,12 +50,12 @@ struct HttpResponse {
     bool transportOk = false;  // a complete HTTP answer was received
     int status = 0;            // HTTP status code (0 if none)
     std::string statusLine;    // e.g. "HTTP/1.1 404 Not Found" (of the last answer after redirects)
-    // curl's error text for a transport failure; the status line for an HTTP error status
-    // (>= 400); empty on success.
+    // curl's error text for a transport failure; the status line for a status that is not
+    // 2xx (an error status, or a redirect that was not followed); empty on success.
     std::string errorText;
     std::vector<HttpHeader> headers;  // of the last answer, in the order received
     std::string body;
-    bool Ok() const { return transportOk && status >= 200 && status < 400; }
+    bool Ok() const { return transportOk && status >= 200 && status < 300; }
 };
 
 class HttpClient {

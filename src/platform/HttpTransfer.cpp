@@ -1,5 +1,6 @@
 #include "platform/HttpTransfer.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -29,6 +30,35 @@ std::string Trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
+}
+
+// Scheme, host and port of an absolute address (default ports filled in), lower case; empty
+// when it does not parse.
+std::string OriginOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return {};
+    std::string origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = std::string(scheme) + "://" + host + ":" + port;
+            for (char& c : origin)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool IsRedirect(int status) {
+    return status >= 300 && status < 400;
 }
 
 }  // namespace
@@ -81,11 +111,10 @@ bool Transfer::Prepare() {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(e, CURLOPT_URL, request_.url.c_str());
-    // Addresses come from service answers: nothing but HTTP(S), also after a redirect.
+    // Addresses come from service answers: nothing but HTTP(S). curl follows no redirect by
+    // itself: FollowRedirect applies the request's policy.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
@@ -111,6 +140,10 @@ bool Transfer::Prepare() {
     return true;
 }
 
+bool Transfer::RedirectPending() const {
+    return request_.redirects == Redirects::SameOrigin && IsRedirect(liveStatus_);
+}
+
 std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
     const std::size_t n = size * count;
@@ -119,6 +152,8 @@ std::size_t Transfer::OnBody(char* data, std::size_t size, std::size_t count, vo
         t.overLimit_ = true;
         return 0;
     }
+    // The body of a redirect that may be followed is nobody's: it never reaches the receiver.
+    if (t.RedirectPending()) return n;
     if (t.request_.onData) {
         if (!t.request_.onData(data, n)) {
             t.aborted_ = true;
@@ -135,13 +170,50 @@ std::size_t Transfer::OnHeader(char* data, std::size_t size, std::size_t count, 
     const std::size_t n = size * count;
     const std::string_view line(data, n);
     if (line.substr(0, 5) == "HTTP/") {
-        // A new answer (after a redirect or an interim 1xx): only the last one counts.
+        // A new answer (an interim 1xx before the final one): only the last one counts.
         response.statusLine = Trim(line);
         response.headers.clear();
+        const auto space = response.statusLine.find(' ');
+        int status = 0;
+        if (space != std::string::npos)
+            std::from_chars(response.statusLine.data() + space + 1,
+                            response.statusLine.data() + response.statusLine.size(), status);
+        static_cast<Transfer*>(self)->liveStatus_ = status;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         response.headers.push_back({Trim(line.substr(0, colon)), Trim(line.substr(colon + 1))});
     }
     return n;
+}
+
+bool Transfer::FollowRedirect(CURLcode code) {
+    if (code != CURLE_OK || !prepareError_.empty() || !RedirectPending()) return false;
+    char* target = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+        return false;  // a 3xx without a Location: that answer is the answer
+    const std::string next = target;
+    const std::string origin = OriginOf(request_.url);
+    if (origin.empty() || OriginOf(next) != origin) {
+        refused_ = "redirect to another address not followed";
+        return false;
+    }
+    if (redirects_ >= kMaxRedirects) {
+        refused_ = "more than " + std::to_string(kMaxRedirects) + " redirects";
+        return false;
+    }
+    ++redirects_;
+    // 303, and 301/302 after a POST, turn the request into a GET (as browsers do).
+    const long status = liveStatus_;
+    if (request_.method != "GET" && request_.method != "HEAD" &&
+        (status == 303 || status == 301 || status == 302)) {
+        request_.method = "GET";
+        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    }
+    location_ = next;
+    curl_easy_setopt(easy_, CURLOPT_URL, location_.c_str());
+    response_ = HttpResponse();
+    received_ = 0;
+    liveStatus_ = 0;
+    return true;
 }
 
 HttpResponse Transfer::Finish(CURLcode code) {
@@ -155,9 +227,11 @@ HttpResponse Transfer::Finish(CURLcode code) {
     response.status = static_cast<int>(status);
     if (code == CURLE_OK) {
         response.transportOk = true;
-        if (status >= 400)
+        if (status < 200 || status >= 300) {
             response.errorText = response.statusLine.empty() ? "HTTP " + std::to_string(status)
                                                              : response.statusLine;
+            if (!refused_.empty()) response.errorText += " (" + refused_ + ")";
+        }
         return response;
     }
     response.body.clear();

@@ -22,6 +22,10 @@ class Transfer {
     // tells why.
     bool Prepare();
     CURL* easy() const { return easy_; }
+    // After curl ended the transfer with `code`: when the answer is a redirect that the
+    // request's policy follows, points the handle at its target and returns true (the caller
+    // performs the handle again); otherwise false.
+    bool FollowRedirect(CURLcode code);
     // The response for curl's result `code` (ignored when Prepare failed).
     HttpResponse Finish(CURLcode code);
 
@@ -29,6 +33,7 @@ class Transfer {
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     bool AddHeaders();
+    bool RedirectPending() const;
 
     HttpRequest request_;
     HttpResponse response_;
@@ -39,6 +44,10 @@ class Transfer {
     std::size_t received_ = 0;
     bool overLimit_ = false;
     bool aborted_ = false;
+    int liveStatus_ = 0;    // status of the answer being received
+    int redirects_ = 0;     // redirects followed so far
+    std::string location_;  // the target being fetched after a redirect
+    std::string refused_;   // why a redirect was not followed (for the error text)
 };
 
 }  // namespace platform::http_detail

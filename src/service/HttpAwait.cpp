@@ -7,6 +7,12 @@
 HttpAwait::HttpAwait(platform::HttpRequest request, platform::HttpClient& client)
     : client_(&client), request_(std::move(request)), state_(std::make_shared<State>()) {}
 
+HttpAwait::HttpAwait(platform::HttpRequest request, std::shared_ptr<const bool> abandonWhen,
+                     platform::HttpClient& client)
+    : HttpAwait(std::move(request), client) {
+    abandon_ = std::move(abandonWhen);
+}
+
 HttpAwait::~HttpAwait() {
     if (id_ != 0 && !state_->done) client_->Cancel(id_);
 }
@@ -18,12 +24,20 @@ void HttpAwait::await_suspend(std::coroutine_handle<>) {
         state->done = true;
     });
     platform::HttpClient* client = client_;
-    host::TaskRunner::SetWaitCondition([state, client] {
+    host::TaskRunner::SetWaitCondition([state, client, abandon = abandon_] {
+        if (abandon && *abandon) return true;
         if (!state->done) client->Poll();
         return state->done;
     });
 }
 
 platform::HttpResponse HttpAwait::await_resume() {
+    if (!state_->done) {
+        client_->Cancel(id_);
+        id_ = 0;
+        platform::HttpResponse abandoned;
+        abandoned.errorText = "abandoned";
+        return abandoned;
+    }
     return std::move(state_->response);
 }

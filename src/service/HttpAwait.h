@@ -7,6 +7,9 @@
 // task waits, its wait condition polls that client once a frame (without blocking), so the
 // frame loop needs no separate pump for request tasks. A task that is destroyed while it
 // waits (its component went away) abandons the transfer: the answer is never delivered.
+//
+// HttpAwait(request, flag): once *flag is true the task resumes at the next frame without the
+// answer (the transfer is cancelled; the response reads as a transport failure "abandoned").
 #include <coroutine>
 #include <memory>
 
@@ -16,6 +19,8 @@ class HttpAwait {
   public:
     explicit HttpAwait(platform::HttpRequest request,
                        platform::HttpClient& client = platform::HttpClient::Main());
+    HttpAwait(platform::HttpRequest request, std::shared_ptr<const bool> abandonWhen,
+              platform::HttpClient& client = platform::HttpClient::Main());
     ~HttpAwait();
     HttpAwait(const HttpAwait&) = delete;
     HttpAwait& operator=(const HttpAwait&) = delete;
@@ -33,4 +38,5 @@ class HttpAwait {
     platform::HttpRequest request_;
     std::shared_ptr<State> state_;
     platform::HttpClient::RequestId id_ = 0;
+    std::shared_ptr<const bool> abandon_;
 };

@@ -54,12 +54,13 @@ bool JsonData::isYangPing = true;
 
 namespace {
 
-// A customer id: decimal digits (an optional leading minus), nothing else, within 32 bits.
+// A customer id: decimal digits only (no sign, no blanks), within 32 bits.
 std::optional<std::int32_t> ParseCustomerId(const JsonData::String& text) {
     if (!text || text->empty()) return std::nullopt;
+    for (const char c : *text)
+        if (c < '0' || c > '9') return std::nullopt;
     const char* first = text->data();
     const char* last = first + text->size();
-    if (*first == '+') return std::nullopt;
     std::int32_t value = 0;
     const auto [end, status] = std::from_chars(first, last, value);
     if (status != std::errc() || end != last) return std::nullopt;

@@ -288,8 +288,20 @@ Root RootOf(std::vector<R>& list) {
     return Root{true, {}, {&list, &AppendTo<R>, &TableOf<R>()}};
 }
 
-// Parses `json` into `root`; on failure says why in `error`.
-bool ReadRoot(std::string_view json, const Root& root, std::string& error);
+// Bounds of one read, far above any real catalogue: an answer past them is refused whole.
+struct ReadLimits {
+    static constexpr std::size_t kMaxListElements = 100000;  // per list
+    static constexpr std::size_t kMaxRecords = 100000;       // list elements and nested records
+    static constexpr std::size_t kMaxDepth = 32;             // nested objects and arrays
+    static constexpr std::size_t kMaxNotes = 10;             // skipped elements named one by one
+};
+
+// Parses `json` into `root`; on failure says why in `error`. List elements that are not
+// objects (null, a number, an array, ...) are left out; when `notes` is given, each of the
+// first ReadLimits::kMaxNotes is named there ("data[3]: null where a record belongs; element
+// skipped"), and a last line counts the rest.
+bool ReadRoot(std::string_view json, const Root& root, std::string& error,
+              std::vector<std::string>* notes = nullptr);
 
 template <Record T>
 void WriteValue(const T& record, Writer& writer) {

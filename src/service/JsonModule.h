@@ -11,6 +11,10 @@
 // member takes true or false. Anything else (null or a string in an int member, an array
 // where an object belongs, ...) makes the answer unreadable: the read fails with a message
 // naming the member by its path ("data[3].Price"), and the caller's record is left untouched.
+// Exception: an element of a list of records that is not an object (null, a number, a
+// string, an array) is left out of the list and noted, so one bad element does not cost the
+// whole answer. An answer with more than 100,000 elements in a list or records in all, or
+// nested deeper than 32 levels, is refused (json_codec::ReadLimits).
 // Bytes that are not UTF-8 are replaced by U+FFFD before parsing, so such an answer still
 // reads; writing repairs strings the same way.
 //
@@ -38,11 +42,14 @@ class JsonModule {
     // Reads a JSON object into `out` (a record) or a JSON array into `out` (a list of
     // records). On failure returns false, leaves `out` unchanged and, when `error` is given,
     // says why.
+    // List elements that are not objects are left out and named in `notes` (see
+    // json_codec::ReadRoot); answers past json_codec::ReadLimits are refused.
     template <class T>
-    static bool Read(std::string_view json, T& out, std::string* error = nullptr) {
+    static bool Read(std::string_view json, T& out, std::string* error = nullptr,
+                     std::vector<std::string>* notes = nullptr) {
         T fresh{};
         std::string why;
-        if (!json_codec::ReadRoot(json, json_codec::RootOf(fresh), why)) {
+        if (!json_codec::ReadRoot(json, json_codec::RootOf(fresh), why, notes)) {
             if (error) *error = std::move(why);
             return false;
         }

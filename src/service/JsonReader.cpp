@@ -51,9 +51,13 @@ class SaxReader {
   public:
     using Json = nlohmann::json;
 
-    SaxReader(const Root& root, std::string& error) : root_(root), error_(error) {
+    SaxReader(const Root& root, std::string& error, std::vector<std::string>* notes)
+        : root_(root), error_(error), notes_(notes) {
         stack_.reserve(8);
     }
+
+    // Elements of lists that were skipped (null or not an object), noted or not.
+    std::size_t skipped() const { return skipped_; }
 
     bool null() { return OnScalar(Scalar{}); }
     bool boolean(bool value) {
@@ -89,6 +93,7 @@ class SaxReader {
     bool binary(Json::binary_t&) { return Fail("binary data where JSON text belongs"); }
 
     bool start_object(std::size_t) {
+        if (!Deeper()) return false;
         if (stack_.empty()) {
             if (root_.isList) return FailAt("expected an array, got an object");
             return Push(Frame{Frame::Type::Record, root_.record, {}});
@@ -99,7 +104,7 @@ class SaxReader {
                 ++top.depth;
                 return true;
             case Frame::Type::List: {
-                top.index = top.count++;
+                if (!NextElement(top) || !CountRecord()) return false;
                 void* element = top.list.append(top.list.list);
                 return Push(Frame{Frame::Type::Record, {element, top.list.element}, {}});
             }
@@ -108,6 +113,7 @@ class SaxReader {
                 RecordTarget target;
                 if (!top.pending->codec->Object(top.record.record, target))
                     return Mismatch(top.pending->codec->Expected(), "an object");
+                if (!CountRecord()) return false;
                 return Push(Frame{Frame::Type::Record, target, {}});
             }
         }
@@ -115,6 +121,7 @@ class SaxReader {
     }
 
     bool start_array(std::size_t) {
+        if (!Deeper()) return false;
         if (stack_.empty()) {
             if (!root_.isList) return FailAt("expected an object, got an array");
             Frame frame;
@@ -127,9 +134,14 @@ class SaxReader {
             case Frame::Type::Skip:
                 ++top.depth;
                 return true;
-            case Frame::Type::List:
-                top.index = top.count++;
-                return Mismatch("an object", "an array");
+            case Frame::Type::List: {
+                if (!NextElement(top)) return false;
+                SkipElement("an array");
+                Frame skip;
+                skip.type = Frame::Type::Skip;
+                skip.depth = 1;
+                return Push(skip);
+            }
             case Frame::Type::Record: {
                 if (TakeSkip(top)) return true;
                 Frame frame;
@@ -142,8 +154,14 @@ class SaxReader {
         return false;
     }
 
-    bool end_object() { return Pop(); }
-    bool end_array() { return Pop(); }
+    bool end_object() {
+        --depth_;
+        return Pop();
+    }
+    bool end_array() {
+        --depth_;
+        return Pop();
+    }
 
     bool key(Json::string_t& name) {
         Frame& top = stack_.back();
@@ -181,6 +199,31 @@ class SaxReader {
     }
 
   private:
+    // Every object and array, skipped ones included, is one level deeper.
+    bool Deeper() {
+        if (++depth_ <= static_cast<int>(ReadLimits::kMaxDepth)) return true;
+        return Fail("nested deeper than " + std::to_string(ReadLimits::kMaxDepth) + " levels");
+    }
+    // Begins the next element of the list `top`.
+    bool NextElement(Frame& top) {
+        top.index = top.count++;
+        if (top.count <= ReadLimits::kMaxListElements) return true;
+        return FailAt("more than " + std::to_string(ReadLimits::kMaxListElements) +
+                      " elements in one list");
+    }
+    // One more record (a list element or a nested object) for the answer.
+    bool CountRecord() {
+        if (++records_ <= ReadLimits::kMaxRecords) return true;
+        return FailAt("more than " + std::to_string(ReadLimits::kMaxRecords) +
+                      " records in one answer");
+    }
+    // The current element of the list on top is `got` instead of an object: left out.
+    void SkipElement(const char* got) {
+        ++skipped_;
+        if (notes_ && notes_->size() < ReadLimits::kMaxNotes)
+            notes_->push_back(Path() + ": " + got + " where a record belongs; element skipped");
+    }
+
     bool Push(const Frame& frame) {
         stack_.push_back(frame);
         return true;
@@ -215,8 +258,10 @@ class SaxReader {
             case Frame::Type::Skip:
                 return true;
             case Frame::Type::List:
-                top.index = top.count++;
-                return Mismatch("an object", KindName(value.kind));
+                // One bad element does not cost the whole list: it is left out and noted.
+                if (!NextElement(top)) return false;
+                SkipElement(KindName(value.kind));
+                return true;
             case Frame::Type::Record:
                 if (top.skipNext) {
                     top.skipNext = false;
@@ -255,21 +300,29 @@ class SaxReader {
 
     const Root& root_;
     std::string& error_;
+    std::vector<std::string>* notes_;
     std::vector<Frame> stack_;
+    int depth_ = 0;
+    std::size_t records_ = 0;
+    std::size_t skipped_ = 0;
 };
 
 }  // namespace
 
-bool ReadRoot(std::string_view json, const Root& root, std::string& error) {
+bool ReadRoot(std::string_view json, const Root& root, std::string& error,
+              std::vector<std::string>* notes) {
     std::string repaired;
     if (!platform::utf8::IsValid(json)) {
         repaired = platform::utf8::Repair(json);
         json = repaired;
     }
-    SaxReader reader(root, error);
+    SaxReader reader(root, error, notes);
     try {
         const bool ok = nlohmann::json::sax_parse(json.data(), json.data() + json.size(), &reader);
         if (!ok && error.empty()) error = "not valid JSON";
+        if (ok && notes && reader.skipped() > notes->size())
+            notes->push_back("… " + std::to_string(reader.skipped() - notes->size()) +
+                             " more elements skipped");
         return ok;
     } catch (const std::bad_alloc&) {
         error = "answer too large to read";

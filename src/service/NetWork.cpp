@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/Input.h"
 #include "host/Scene.h"
 #include "host/Scheduler.h"
 #include "platform/Log.h"
 #include "service/HttpAwait.h"
 #include "service/NetWorkAnswer.h"
 #include "shell/ClickBinding.h"
+#include "shell/WindowManager.h"
 
 #ifndef VINTORELK_DEFAULT_SERVICE
 #define VINTORELK_DEFAULT_SERVICE "http://127.0.0.1:47810"
@@ -18,8 +20,11 @@
 
 namespace {
 
-constexpr double kTokenInterval = 1200;  // seconds between token requests
 constexpr const char* kClientId = "qoru";
+
+double Setting(double value, double overrideValue) {
+    return overrideValue > 0 ? overrideValue : value;
+}
 
 std::string& DefaultAddress() {
     static std::string address = VINTORELK_DEFAULT_SERVICE;
@@ -63,11 +68,56 @@ void NetWork::Start() {
     if (freshBtn) shell::BindClick(freshBtn.Get(), [this] { FreshWinError(freshBtn.Get()); });
     if (cloaseErrorBtn)
         shell::BindClick(cloaseErrorBtn.Get(), [this] { CloseWinError(cloaseErrorBtn.Get()); });
+    if (cancelLoadingBtn) {
+        shell::BindClick(cancelLoadingBtn.Get(), [this] { AbandonLoading(); });
+        SetShown(cancelLoadingBtn, false);
+    }
     SetShown(loginUI, true);
     parentID = 1;
     LoadConfig();
+    const double interval = Setting(kTokenIntervalSeconds, tokenIntervalOverrideSeconds);
     if (host::Scene* scene = viewObject() ? viewObject()->scene() : nullptr)
-        scene->scheduler().Every(this, kTokenInterval, kTokenInterval, [this] { GetToke(); });
+        scene->scheduler().Every(this, interval, interval, [this] { GetToke(); });
+}
+
+void NetWork::Update() {
+    if (!IsLoadingWaitPending()) {
+        SetShown(cancelLoadingBtn, false);
+        return;
+    }
+    // Escape leaves a wait the way the control does.
+    if (host::Input::GetKeyDown(host::Key::Escape)) {
+        AbandonLoading();
+        return;
+    }
+    if (!cancelLoadingBtn || cancelLoadingBtn->activeSelf()) return;
+    const double delay = Setting(kCancelDelaySeconds, cancelDelayOverrideSeconds);
+    const double now = host::Time::time();
+    for (const auto& wait : *loadingWaits_) {
+        if (*wait->abandoned || now - wait->since < delay) continue;
+        if (host::ViewObject* label = cancelLoadingBtn->Find("Text"))
+            if (auto* text = label->GetComponent<host::Text>())
+                text->text = Localised("取消", "Cancel");
+        SetShown(cancelLoadingBtn, true);
+        return;
+    }
+}
+
+bool NetWork::IsLoadingWaitPending() const {
+    return std::any_of(loadingWaits_->begin(), loadingWaits_->end(),
+                       [](const auto& wait) { return !*wait->abandoned; });
+}
+
+void NetWork::AbandonLoading() {
+    for (const auto& wait : *loadingWaits_) *wait->abandoned = true;
+    SetShown(cancelLoadingBtn, false);
+    SetShown(loading, false);
+}
+
+void NetWork::ShowAbandoned(std::string_view operation) {
+    Log(std::string(operation) + ": abandoned by the user");
+    SetText(errorUI, Localised("请求已取消。", "The request was cancelled."));
+    SetShown(errorObj, true);
 }
 
 void NetWork::LoadConfig() {
@@ -81,7 +131,15 @@ void NetWork::GetToke() {
 }
 
 host::Task NetWork::Post(std::function<void(bool)> callBack) {
-    if (isConnecting) SetShown(loading, true);
+    const std::string path = "/api/service/token";
+    // Only a request that shows `loading` can be abandoned by the cancel control.
+    std::unique_ptr<LoadingWaitScope> wait;
+    std::shared_ptr<const bool> abandonFlag;
+    if (isConnecting) {
+        SetShown(loading, true);
+        wait = std::make_unique<LoadingWaitScope>(loadingWaits_);
+        abandonFlag = wait->flag();
+    }
     platform::HttpRequest request;
     request.method = "POST";
     request.url = JsonData::IP + "/api/service/token";
@@ -91,38 +149,54 @@ host::Task NetWork::Post(std::function<void(bool)> callBack) {
                        .Add("client_id", kClientId)
                        .Body();
     request.timeoutSeconds = TimeoutFor(Limit::Timeout);
-    const platform::HttpResponse response = co_await HttpAwait(std::move(request));
+    request.connectTimeoutSeconds = ConnectTimeout();
+    request.redirects = platform::Redirects::None;
+    auto response = co_await HttpAwait(std::move(request), abandonFlag);
+    if (wait && wait->abandoned()) {
+        // Back to the connecting screen, with the error panel's retry.
+        if (callBack) callBack(false);
+        ShowAbandoned(path);
+        co_return;
+    }
 
-    JsonData::TokenData answer;
-    std::string why;
+    std::shared_ptr<JsonData::TokenData> answer;
     std::string failure;  // the error panel's text
     if (!response.Ok()) {
-        LogError("/api/service/token: " + response.errorText);
+        LogError(path + ": " + response.errorText);
         failure = response.errorText;
-    } else if (!JsonModule::Read(response.body, answer, &why)) {
-        LogError("/api/service/token: " + why);
+    } else {
+        auto read = co_await ReadAnswerOffThread<JsonData::TokenData>(std::move(response.body));
         failure = network_detail::UnreadableAnswerText();
-    } else if (!answer.access_token || answer.access_token->empty()) {
-        // An answer without a token cannot authorise anything: a failed request, so that the
-        // previous token stays and the connecting screen says so.
-        LogError("/api/service/token: the answer carries no access_token");
-        failure = network_detail::UnreadableAnswerText();
+        if (!read.record) {
+            LogError(path + ": " + read.error);
+        } else if (!read.record->access_token || read.record->access_token->empty()) {
+            // An answer without a token cannot authorise anything: a failed request, so that
+            // the previous token stays and the connecting screen says so.
+            LogError(path + ": the answer carries no access_token");
+        } else if (read.record->access_token->size() > kMaxTokenBytes ||
+                   read.record->refresh_token.value_or("").size() > kMaxTokenBytes) {
+            // Headers that large would make every later request fail.
+            LogError(path + ": the answer's tokens are longer than " +
+                     std::to_string(kMaxTokenBytes) + " bytes");
+        } else {
+            answer = std::move(read.record);
+        }
     }
-    if (!response.Ok() || !answer.access_token || answer.access_token->empty()) {
+    if (!answer) {
         if (callBack) callBack(false);
         SetText(errorUI, RedactSecrets(failure));
         SetShown(errorObj, true);
         co_return;
     }
-    const std::string renewed = "Bearer " + *answer.access_token;
+    const std::string renewed = "Bearer " + *answer->access_token;
     if (JsonData::cid != 0 && JsonData::userName && token && *token != renewed) {
         // A service that binds the signed-in customer to the token would refuse the new
         // token for every request that names the customer. Bind it with a quiet login first;
         // the previous token stays in use until that has succeeded.
-        Create(BindRenewedToken(renewed, answer.refresh_token));
+        Create(BindRenewedToken(renewed, answer->refresh_token));
     } else {
         token = renewed;
-        refresh = answer.refresh_token;
+        refresh = answer->refresh_token;
     }
     if (callBack) callBack(true);
     SetShown(loading, false);
@@ -155,7 +229,11 @@ void NetWork::CloseWinError(host::ViewObject*) {
 
 double NetWork::TimeoutFor(Limit limit) {
     if (limit == Limit::None) return 0;
-    return timeoutOverrideSeconds > 0 ? timeoutOverrideSeconds : kTimeoutSeconds;
+    return Setting(kTimeoutSeconds, timeoutOverrideSeconds);
+}
+
+double NetWork::ConnectTimeout() {
+    return Setting(kConnectTimeoutSeconds, connectTimeoutOverrideSeconds);
 }
 
 platform::HttpRequest NetWork::BuildRequest(Method method, std::string_view path,
@@ -175,6 +253,9 @@ platform::HttpRequest NetWork::BuildRequest(Method method, std::string_view path
                        {"Cache-Control", "no-cache"},
                        {"Authorization", token.value_or("")}};
     request.timeoutSeconds = TimeoutFor(limit);
+    request.connectTimeoutSeconds = ConnectTimeout();
+    // The headers carry the tokens and the bodies passwords: they go to the service only.
+    request.redirects = platform::Redirects::None;
     return request;
 }
 
@@ -195,6 +276,7 @@ std::string NetWork::RedactSecrets(std::string text) const {
     }
     if (refresh) secrets.push_back(*refresh);
     if (JsonData::password) secrets.push_back(*JsonData::password);
+    if (bindPassword_) secrets.push_back(*bindPassword_);
     secrets.insert(secrets.end(), pendingSecrets_->begin(), pendingSecrets_->end());
     // Longest first, so that a secret containing another is replaced whole.
     std::sort(secrets.begin(), secrets.end(),

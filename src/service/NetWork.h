@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,9 @@
 #include "host/ViewObject.h"
 #include "platform/FormEncoding.h"
 #include "platform/HttpClient.h"
+#include "service/AnswerReader.h"
 #include "service/JsonData.h"
+#include "service/SignInPrompt.h"
 #include "shell/MonoSingleton.h"
 
 class NetWork : public MonoSingleton<NetWork> {
@@ -55,6 +58,9 @@ class NetWork : public MonoSingleton<NetWork> {
     host::Ref<host::ViewObject> cloaseErrorBtn;  // its close button
     host::Ref<host::ViewObject> inLoading;       // indicator: catalogue and collection queries
     bool isConnecting = true;                    // the next token request shows `loading`
+    // Optional, on `loading`: shown once a request has held `loading` for the cancel delay;
+    // a click abandons the requests that hold it (its child "Text" reads "取消" / "Cancel").
+    host::Ref<host::ViewObject> cancelLoadingBtn;
 
     static inline std::int32_t parentID = 1;
     static inline std::int32_t flowers = 1;  // category id of "数字花纹" (set by GetStuffs)
@@ -70,6 +76,17 @@ class NetWork : public MonoSingleton<NetWork> {
     static constexpr double kTimeoutSeconds = 5000;
     // Tests: when above 0, replaces the 5000 s time-out (requests without one keep none).
     static inline double timeoutOverrideSeconds = 0;
+    // Every request, also those without a time-out, gives up connecting after 15 s.
+    static constexpr double kConnectTimeoutSeconds = 15;
+    static inline double connectTimeoutOverrideSeconds = 0;  // tests, when above 0
+    // Seconds of waiting (scene time) before `cancelLoadingBtn` shows.
+    static constexpr double kCancelDelaySeconds = 15;
+    static inline double cancelDelayOverrideSeconds = 0;  // tests, when above 0
+    // Seconds between token requests (1200).
+    static constexpr double kTokenIntervalSeconds = 1200;
+    static inline double tokenIntervalOverrideSeconds = 0;  // tests, when above 0
+    // A token answer whose access or refresh token is longer than this is a failed request.
+    static constexpr std::size_t kMaxTokenBytes = 4096;
 
     // --- hooks installed by later subsystems (nothing happens while they are unset)
     // The retry button's "stop all downloads" (the image downloader's TerminationDown).
@@ -78,9 +95,15 @@ class NetWork : public MonoSingleton<NetWork> {
     // and its name in the current language (empty when the answer has none).
     static inline std::function<void(std::int32_t CategoryId, const std::string& name)>
         handOffTopCategory;
+    // Brings the user back to the login window when the signed-in customer must sign in again
+    // (a renewed token that the service would not bind). Installed by the program's wiring;
+    // while unset, the window stack returns to its first window and the error panel says why.
+    static inline std::shared_ptr<SignInPrompt> signInPrompt;
 
     // --- connection
     void Start() override;
+    // Shows the cancel control when due; Escape abandons like the control.
+    void Update() override;
     void LoadConfig();
     void GetToke();
     host::Task Post(std::function<void(bool)> callBack);
@@ -129,10 +152,21 @@ class NetWork : public MonoSingleton<NetWork> {
     // password, a password of a request in flight) replaced by "***".
     std::string RedactSecrets(std::string text) const;
 
+    // Whether a request holds `loading` and may still be abandoned (the shell's Escape
+    // handling asks this before it quits).
+    bool IsLoadingWaitPending() const;
+    // The cancel control's action: every request that holds `loading` ends at the next frame
+    // without its answer (token: the error panel with its retry; login: false; registration
+    // and user update: nothing), and `loading` is hidden.
+    void AbandonLoading();
+
   private:
     // After a scheduled renewal while a customer is signed in: sends the login again with the
-    // new token, and only then makes the new token the one in use.
+    // new token (and the password of the last login or successful user update), and only then
+    // makes the new token the one in use. When the service refuses, the new token is taken
+    // all the same and the user is brought back to the login window.
     host::Task BindRenewedToken(std::string renewedToken, String renewedRefresh);
+    void ReturnToSignIn();
     enum class Method { Get, Post };
     enum class Limit { Timeout, None };
 
@@ -141,13 +175,22 @@ class NetWork : public MonoSingleton<NetWork> {
     platform::HttpRequest BuildRequest(Method method, std::string_view path,
                                        const platform::FormEncoding& fields, Limit limit) const;
     static double TimeoutFor(Limit limit);
+    static double ConnectTimeout();
     // The failure path shared by every request: log the error text, put it into the error
     // panel and show the panel.
     void ShowRequestError(std::string_view operation, const std::string& errorText);
     // Reads a successful answer into R; when it does not read, logs why, shows the error
     // panel with a short message and returns null.
     template <class R>
-    Answer<R> ReadAnswer(std::string_view operation, const platform::HttpResponse& response);
+    Answer<R> TakeAnswer(std::string_view operation, AnswerRead<R>&& read);
+    // A request that holds `loading` while it waits; the cancel control abandons it.
+    struct LoadingWait {
+        std::shared_ptr<bool> abandoned = std::make_shared<bool>(false);
+        double since = 0;  // scene time the wait began
+    };
+    class LoadingWaitScope;
+    // The error panel's text for an abandoned token request.
+    void ShowAbandoned(std::string_view operation);
     // One catalogue or collection query: what goes out and what its first step does.
     //   Query::Get(path, fields).InLoading().NoTimeout().LogFirst("12 0 0")
     struct Query {
@@ -200,6 +243,11 @@ class NetWork : public MonoSingleton<NetWork> {
     class PendingSecret;
     std::shared_ptr<std::vector<std::string>> pendingSecrets_ =
         std::make_shared<std::vector<std::string>>();
+    // Requests holding `loading`, shared with their tasks, which remove theirs when they end.
+    std::shared_ptr<std::vector<std::shared_ptr<LoadingWait>>> loadingWaits_ =
+        std::make_shared<std::vector<std::shared_ptr<LoadingWait>>>();
+    // The password the re-bind sends: the last login's, or the last successful user update's.
+    String bindPassword_;
 };
 
 // Registers "NetWork" (fields DontDes, loginUI, loginLog, errorUI, loading, errorObj,

@@ -7,6 +7,7 @@
 #include "service/HttpAwait.h"
 #include "service/NetWork.h"
 #include "service/NetWorkAnswer.h"
+#include "shell/WindowManager.h"
 
 // Keeps a password of a request in flight known to RedactSecrets for as long as the task runs.
 class NetWork::PendingSecret {
@@ -36,18 +37,24 @@ host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userNam
     const std::string path = "/api/service/login";
     const PendingSecret secret(pendingSecrets_, password);
     SetShown(loading, true);
+    const LoadingWaitScope wait(loadingWaits_);
     const auto fields =
         platform::FormEncoding().Add("LoginName", userName).Add("LoginPwd", password);
-    const auto response =
-        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout), wait.flag());
     // Every outcome hides `loading`; only a signed-in customer starts the category request.
     bool signedIn = false;
-    if (!response.Ok()) {
+    if (wait.abandoned()) {
+        Log(path + ": abandoned by the user");
+        if (callBack) callBack(false);
+    } else if (!response.Ok()) {
         LogError(path + ": " + response.errorText);
         if (callBack) callBack(false);
         SetText(errorUI, RedactSecrets(response.errorText));
         SetShown(errorObj, true);
-    } else if (auto answer = ReadAnswer<JsonData::UserData>(path, response);
+    } else if (auto answer = TakeAnswer<JsonData::UserData>(
+                   path,
+                   co_await ReadAnswerOffThread<JsonData::UserData>(std::move(response.body)));
                !answer || !answer->data) {
         if (callBack) callBack(false);  // unreadable answer, or wrong name or password
     } else if (!JsonData::ApplyLogin(*answer->data, userName, password)) {
@@ -57,6 +64,7 @@ host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userNam
         if (callBack) callBack(false);
     } else {
         signedIn = true;
+        bindPassword_ = password;
         if (callBack) callBack(true);
     }
     if (signedIn) Create(GetStuffs());
@@ -65,32 +73,51 @@ host::Task NetWork::PostLogin(std::function<void(bool)> callBack, String userNam
 
 host::Task NetWork::BindRenewedToken(std::string renewedToken, String renewedRefresh) {
     const std::string path = "/api/service/login";
-    const PendingSecret secret(pendingSecrets_, JsonData::password);
+    // After a successful password change the account's password is the new one.
+    const String password = bindPassword_ ? bindPassword_ : JsonData::password;
+    const PendingSecret secret(pendingSecrets_, password);
     // The new token carries this request, so that the service binds the customer to it.
-    platform::HttpRequest request = BuildRequest(Method::Post, path,
-                                                 platform::FormEncoding()
-                                                     .Add("LoginName", JsonData::userName)
-                                                     .Add("LoginPwd", JsonData::password),
-                                                 Limit::Timeout);
+    platform::HttpRequest request = BuildRequest(
+        Method::Post, path,
+        platform::FormEncoding().Add("LoginName", JsonData::userName).Add("LoginPwd", password),
+        Limit::Timeout);
     for (auto& header : request.headers) {
         if (header.name == "Authorization") header.value = renewedToken;
         if (header.name == "Postman-Token") header.value = renewedRefresh.value_or("");
     }
     const std::string previous = token.value_or("");
-    const auto response = co_await HttpAwait(std::move(request));
-    JsonData::UserData answer;
+    auto response = co_await HttpAwait(std::move(request));
+    std::string refused;  // why the customer is not bound to the new token
     if (!response.Ok()) {
-        LogError(path + ": the renewed token was not bound: " + RedactSecrets(response.errorText));
-        co_return;
-    }
-    if (!JsonModule::Read(response.body, answer) || !answer.data) {
-        LogError(path + ": the renewed token was not bound: the service refused the login");
-        co_return;
+        refused = response.errorText;
+    } else {
+        auto read = co_await ReadAnswerOffThread<JsonData::UserData>(std::move(response.body));
+        if (!read.record)
+            refused = read.error;
+        else if (!read.record->data)
+            refused = "the service refused the login";
     }
     // A token that arrived meanwhile (a retry) wins over this one.
     if (token.value_or("") != previous) co_return;
+    // The previous token expires soon; the new one is the one the service gave.
     token = std::move(renewedToken);
     refresh = std::move(renewedRefresh);
+    if (refused.empty()) co_return;
+    LogError(path + ": the renewed token was not bound: " + RedactSecrets(refused));
+    ReturnToSignIn();
+}
+
+void NetWork::ReturnToSignIn() {
+    const std::string message = JsonData::isChinese
+                                    ? "登录已失效，请重新登录。"
+                                    : "Your sign-in has expired. Please sign in again.";
+    if (signInPrompt) {
+        signInPrompt->SignInAgain(message);
+        return;
+    }
+    WindowManager::CloseAllWindowReturnToFirst();
+    SetText(errorUI, message);
+    SetShown(errorObj, true);
 }
 
 host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
@@ -98,6 +125,7 @@ host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
     const std::string path = "/api/service/UserRegistration";
     const PendingSecret secret(pendingSecrets_, registerData.Password);
     SetShown(loading, true);
+    const LoadingWaitScope wait(loadingWaits_);
     const auto fields = platform::FormEncoding()
                             .Add("LoginName", registerData.LoginName)
                             .Add("Password", registerData.Password)
@@ -106,13 +134,15 @@ host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
                             .Add("CompanyId", registerData.CompanyId)
                             .Add("Email", registerData.Email)
                             .Add("PhoneNumber", registerData.PhoneNumber);
-    const auto response =
-        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+    auto response =
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout), wait.flag());
+    if (wait.abandoned()) co_return;
     if (!response.Ok()) {
         ShowRequestError(path, response.errorText);
         co_return;
     }
-    auto answer = ReadAnswer<JsonData::Register>(path, response);
+    auto answer = TakeAnswer<JsonData::Register>(
+        path, co_await ReadAnswerOffThread<JsonData::Register>(std::move(response.body)));
     if (!answer) co_return;
     if (callBack) callBack(answer->ResponseMessage);
     SetShown(loading, false);
@@ -123,6 +153,7 @@ host::Task NetWork::PostUserUpdate(String password, std::int32_t sex, String ema
     const std::string path = "/api/service/UserUpdate";
     const PendingSecret secret(pendingSecrets_, password);
     SetShown(loading, true);
+    const LoadingWaitScope wait(loadingWaits_);
     const auto fields = platform::FormEncoding()
                             .Add("LoginName", JsonData::userName)
                             .Add("Password", password)
@@ -131,11 +162,14 @@ host::Task NetWork::PostUserUpdate(String password, std::int32_t sex, String ema
                             .Add("PhoneNumber", phoneNumber)
                             .Add("CustomerID", JsonData::cid);
     const auto response =
-        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
+        co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout), wait.flag());
+    if (wait.abandoned()) co_return;
     if (!response.Ok()) {
         ShowRequestError(path, response.errorText);
         co_return;
     }
+    // The account's password is now this one: the next re-bind sends it.
+    if (password && !password->empty()) bindPassword_ = password;
     Log("修改成功");
     SetShown(loading, false);
 }

@@ -18,7 +18,8 @@ void RegisterServiceComponents() {
                 .Add("errorObj", &NetWork::errorObj)
                 .Add("freshBtn", &NetWork::freshBtn)
                 .Add("cloaseErrorBtn", &NetWork::cloaseErrorBtn)
-                .Add("inLoading", &NetWork::inLoading);
+                .Add("inLoading", &NetWork::inLoading)
+                .Add("cancelLoadingBtn", &NetWork::cancelLoadingBtn);
         });
     });
 }

@@ -76,6 +76,20 @@ TEST_F(NetWorkTest, TokenIsRenewedEvery1200SecondsSilently) {
     EXPECT_EQ(RequestsTo("/api/service/token").size(), 3u);
 }
 
+TEST_F(NetWorkTest, TheRenewalIntervalIsASetting) {
+    NetWork::tokenIntervalOverrideSeconds = 5;
+    Boot();
+    harness->Advance(4.5);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(RequestsTo("/api/service/token").size(), 1u);
+    harness->Advance(1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(RequestsTo("/api/service/token").size(), 2u);
+    harness->Advance(5);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(RequestsTo("/api/service/token").size(), 3u);
+}
+
 TEST_F(NetWorkTest, FirstTokenFailureKeepsTheConnectingScreenAndRetryConnects) {
     int stops = 0;
     NetWork::stopDownloads = [&] { ++stops; };

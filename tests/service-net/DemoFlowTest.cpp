@@ -2,6 +2,7 @@
 // category request after it, a material query, a collection round trip, and a fault.
 #include "NetWorkFixture.h"
 #include "catalog_demo/Testing.h"
+#include "host/Time.h"
 
 namespace net_test {
 namespace {
@@ -112,6 +113,111 @@ TEST_F(DemoFlowTest, ATokenRenewedWhileSignedInStillServesTheCustomer) {
     Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
     EXPECT_TRUE(collected) << ErrorText();
     EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+}
+
+// Records every request to sign in again.
+class RecordingPrompt : public SignInPrompt {
+  public:
+    void SignInAgain(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+TEST_F(DemoFlowTest, AfterAPasswordChangeTheRenewalBindsWithTheNewPassword) {
+    const std::string login = catalog_demo::Server::DemoLogin();
+    ASSERT_TRUE(Login(login, catalog_demo::Server::DemoPassword(demo->options())));
+    auto prompt = std::make_shared<RecordingPrompt>();
+    NetWork::signInPrompt = prompt;
+    Run(net->PostUserUpdate(std::string("a-new-password-7"), JsonData::sex, JsonData::e_mail,
+                            JsonData::phoneNumber));
+    ASSERT_FALSE(Shown("ErrorPanel")) << ErrorText();
+    ASSERT_TRUE(Logged("修改成功"));
+
+    const std::string first = net->token.value_or("");
+    harness->Advance(1200.5);
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(net->token.value_or(""), first);
+    EXPECT_TRUE(prompt->messages.empty()) << LogText();
+    // The new token serves the customer: the service bound it with the new password.
+    NetWork::Answer<JsonData::ThreeData> collected;
+    Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
+    EXPECT_TRUE(collected) << ErrorText();
+    EXPECT_FALSE(Logged("a-new-password-7"));
+}
+
+TEST_F(DemoFlowTest, ARefusedReBindTakesTheNewTokenAndAsksForANewSignIn) {
+    ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
+    const struct {
+        const char* name;
+        catalog_demo::Fault fault;
+        bool prompt;
+    } cases[] = {
+        {"error status",
+         [] {
+             catalog_demo::Fault f;
+             f.status = 503;
+             return f;
+         }(),
+         true},
+        {"malformed answer",
+         [] {
+             catalog_demo::Fault f;
+             f.body = catalog_demo::BodyFault::Malformed;
+             return f;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prompt = std::make_shared<RecordingPrompt>();
+        NetWork::signInPrompt = c.prompt ? prompt : nullptr;
+        net->CloseWinError(nullptr);
+        demo->faults().Set("/api/service/login", c.fault);
+        const std::string first = net->token.value_or("");
+        harness->Advance(1200.5);
+        ASSERT_TRUE(Settle());
+        demo->faults().ClearAll();
+        // The token it was about to replace expires soon: the new one is in use.
+        EXPECT_NE(net->token.value_or(""), first);
+        EXPECT_TRUE(Logged("/api/service/login: the renewed token was not bound"));
+        const std::string message = "登录已失效，请重新登录。";
+        if (c.prompt) {
+            EXPECT_EQ(prompt->messages, std::vector<std::string>{message});
+            EXPECT_FALSE(Shown("ErrorPanel"));
+        } else {
+            // Without a prompt the error panel says it.
+            EXPECT_TRUE(Shown("ErrorPanel"));
+            EXPECT_EQ(ErrorText(), message);
+        }
+        // Signing in again binds the new token.
+        ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                          catalog_demo::Server::DemoPassword(demo->options())));
+        NetWork::Answer<JsonData::ThreeData> collected;
+        Run(net->ShowMaterials([&](auto a) { collected = a; }, JsonData::cid, 12));
+        EXPECT_TRUE(collected) << ErrorText();
+    }
+}
+
+TEST_F(DemoFlowTest, AHungLoginCanBeCancelledAndTheFormWorksAgain) {
+    NetWork::cancelDelayOverrideSeconds = 0.2;
+    catalog_demo::Fault slow;
+    slow.latencyMs = 60000;
+    demo->faults().Set("/api/service/login", slow);
+    std::vector<bool> answers;
+    net->Create(net->PostLogin([&](bool b) { answers.push_back(b); },
+                               catalog_demo::Server::DemoLogin(),
+                               catalog_demo::Server::DemoPassword(demo->options())));
+    ASSERT_TRUE(Pump([&] { return Shown("Loading/Cancel"); }, 5));
+    EXPECT_GE(host::Time::time(), 0.2);
+    ASSERT_TRUE(harness->Click("Loading/Cancel").ok);
+    ASSERT_TRUE(Settle(5));
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_FALSE(Shown("Loading"));
+    EXPECT_EQ(JsonData::cid, 0);
+
+    demo->faults().ClearAll();
+    EXPECT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
 }
 
 TEST_F(DemoFlowTest, AFaultOfTheServiceShowsTheErrorPanel) {

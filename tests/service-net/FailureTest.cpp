@@ -220,7 +220,7 @@ TEST_F(FailureTest, AnswersCutShort) {
 
 TEST_F(FailureTest, MalformedAndWronglyShapedJson) {
     const struct {
-        const char* body;
+        std::string body;
         const char* why;  // part of the logged reason
     } cases[] = {
         {R"({"data":[{"CategoryId":1,)", "not valid JSON"},
@@ -232,7 +232,7 @@ TEST_F(FailureTest, MalformedAndWronglyShapedJson) {
         {R"({"data":[{"CategoryId":null}]})", "data[0].CategoryId"},
         {R"({"data":[{"CategoryId":1.5}]})", "data[0].CategoryId"},
         {R"({"data":[{"CategoryId":1},{"CategoryId":2,"Sort":true}]})", "data[1].Sort"},
-        {R"({"data":[7]})", "data[0]"},
+        {R"({"data":[[{"CategoryId":1}]],"x":[)" + std::string(40, '[') + "]}", "nested deeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -40,14 +40,20 @@ inline constexpr const char* kPanels = R"({
     {"type": "NetWork", "DontDes": false, "loginUI": "LoginUI", "loginLog": "LoginUI/Log",
      "errorUI": "ErrorPanel/Text", "loading": "Loading", "errorObj": "ErrorPanel",
      "freshBtn": "ErrorPanel/Fresh", "cloaseErrorBtn": "ErrorPanel/Close",
-     "inLoading": "InLoading"}
+     "inLoading": "InLoading", "cancelLoadingBtn": "Loading/Cancel"}
   ],
   "children": [
     {"name": "LoginUI", "rect": {"stretch": true}, "components": [{"type": "Image"}],
      "children": [{"name": "Log", "rect": {"anchor": [0.5, 0.5], "size": [600, 80]},
                    "components": [{"type": "Text"}]}]},
-    {"name": "Loading", "active": false, "rect": {"anchor": [0.5, 0.5], "size": [100, 100]},
-     "components": [{"type": "Image"}]},
+    {"name": "Loading", "active": false, "rect": {"stretch": true},
+     "components": [{"type": "Image"}],
+     "children": [
+       {"name": "Cancel", "active": false, "rect": {"anchor": [0.5, 0.3], "size": [300, 120]},
+        "components": [{"type": "Image"}, {"type": "Button"}],
+        "children": [{"name": "Text", "rect": {"stretch": true},
+                      "components": [{"type": "Text"}]}]}
+     ]},
     {"name": "InLoading", "active": false, "rect": {"anchor": [0.5, 0.5], "size": [100, 100]},
      "components": [{"type": "Image"}]},
     {"name": "ErrorPanel", "active": false, "rect": {"stretch": true},
@@ -87,6 +93,10 @@ class NetWorkTest : public ::testing::Test {
         RegisterServiceComponents();
         JsonData::ResetForTests();
         NetWork::timeoutOverrideSeconds = 0;
+        NetWork::connectTimeoutOverrideSeconds = 0;
+        NetWork::cancelDelayOverrideSeconds = 0;
+        NetWork::tokenIntervalOverrideSeconds = 0;
+        NetWork::signInPrompt = nullptr;
         NetWork::stopDownloads = nullptr;
         NetWork::handOffTopCategory = nullptr;
         NetWork::parentID = NetWork::flowers = NetWork::math = 1;

@@ -2,6 +2,7 @@
 // tables that share their records.
 #include <gtest/gtest.h>
 
+#include "InitialSession.h"
 #include "service/JsonData.h"
 #include "service/JsonModule.h"
 
@@ -37,35 +38,8 @@ class JsonDataTest : public ::testing::Test {
     }
 };
 
-TEST_F(JsonDataTest, InitialValues) {
-    EXPECT_EQ(JsonData::IP, JsonData::kDevelopmentIP);
-    EXPECT_FALSE(JsonData::IP.empty());
-    EXPECT_NE(JsonData::IP.back(), '/');
-    EXPECT_EQ(JsonData::stepCount, 0);
-    EXPECT_EQ(JsonData::cid, 0);
-    EXPECT_FALSE(JsonData::Filterproducts);
-    EXPECT_FALSE(JsonData::Filtercategory);
-    EXPECT_FALSE(JsonData::Filtercolouratla);
-    EXPECT_FALSE(JsonData::Filtertrend);
-    EXPECT_FALSE(JsonData::Viewguideprice);
-    EXPECT_FALSE(JsonData::Viewpricerange);
-    EXPECT_EQ(JsonData::minprice, 0);
-    EXPECT_EQ(JsonData::maxprice, 0);
-    EXPECT_TRUE(JsonData::isChinese);
-    EXPECT_EQ(JsonData::sex, 0);
-    EXPECT_FALSE(JsonData::e_mail);
-    EXPECT_FALSE(JsonData::phoneNumber);
-    EXPECT_FALSE(JsonData::userName);
-    EXPECT_FALSE(JsonData::password);
-    EXPECT_EQ(JsonData::mathType, MathType::HuaWen);
-    EXPECT_TRUE(JsonData::isHuaWen);
-    EXPECT_TRUE(JsonData::isYangPing);
-    EXPECT_FALSE(JsonData::jsonDataProoging);
-    EXPECT_TRUE(JsonData::contrastTexture.empty());
-    EXPECT_TRUE(JsonData::cacheData.empty());
-    EXPECT_TRUE(JsonData::informations.empty());
-    EXPECT_TRUE(JsonData::chineseDic.empty());
-    EXPECT_TRUE(JsonData::ImageNames.empty());
+TEST_F(JsonDataTest, ResetGivesEveryInitialValue) {
+    session_test::ExpectInitialSession();
 }
 
 TEST_F(JsonDataTest, LoginWritesEveryCustomerMember) {
@@ -95,7 +69,9 @@ TEST_F(JsonDataTest, LoginWritesEveryCustomerMember) {
 
 TEST_F(JsonDataTest, LoginWithAnUnusableCustomerIdChangesNothing) {
     ASSERT_TRUE(JsonData::ApplyLogin(Customer("42"), std::string("ann"), std::string("pw")));
-    const char* bad[] = {nullptr, "", "12a", " 12", "12 ", "+5", "1.0", "99999999999", "abc"};
+    // Decimal digits only: no sign, no blanks, within 32 bits.
+    const char* bad[] = {nullptr, "",    "12a",         " 12",        "12 ", "+5",   "+12", "-12",
+                         "-0",    "1.0", "99999999999", "2147483648", "abc", "0x1F", "１２"};
     for (const char* id : bad) {
         JsonData::UserNmaeData other;
         other.CustomerID = id ? std::optional<std::string>(id) : std::nullopt;
@@ -110,6 +86,18 @@ TEST_F(JsonDataTest, LoginWithAnUnusableCustomerIdChangesNothing) {
         EXPECT_EQ(JsonData::sex, 1);
         EXPECT_EQ(JsonData::userName, "ann");
         EXPECT_EQ(JsonData::password, "pw");
+    }
+}
+
+TEST_F(JsonDataTest, DecimalCustomerIdsAreTaken) {
+    const struct {
+        const char* text;
+        std::int32_t id;
+    } good[] = {{"0", 0}, {"7", 7}, {"007", 7}, {"2147483647", 2147483647}};
+    for (const auto& c : good) {
+        EXPECT_TRUE(JsonData::ApplyLogin(Customer(c.text), std::string("ann"), std::nullopt))
+            << c.text;
+        EXPECT_EQ(JsonData::cid, c.id) << c.text;
     }
 }
 

@@ -184,9 +184,6 @@ TEST(JsonRead, WrongShapeIsUnreadable) {
     } cases[] = {
         {R"({"data":{}})", "data"},
         {R"({"data":"list"})", "data"},
-        {R"({"data":[1]})", "data[0]"},
-        {R"({"data":[{"id":1},null]})", "data[1]"},
-        {R"({"data":[[]]})", "data[0]"},
         {R"({"data":[{"SampleName":{}}]})", "data[0].SampleName"},
         {R"({"data":[{"SampleName":true}]})", "data[0].SampleName"},
         {R"([])", "the answer"},
@@ -222,11 +219,112 @@ TEST(JsonRead, FailedReadLeavesTheRecordUntouched) {
     EXPECT_FALSE(result.error.empty());
 }
 
-TEST(JsonRead, DeepNestingInASkippedMemberDoesNotExhaustTheStack) {
+TEST(JsonRead, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    // In a skipped member too: 200,000 levels end in a clear refusal, not a crash.
     const std::size_t depth = 200000;
-    const std::string json =
+    const std::string deep =
         R"({"skip":)" + std::string(depth, '[') + std::string(depth, ']') + R"(,"id":5})";
-    EXPECT_EQ(ReadOk<MaterialModel>(json).id, 5);
+    EXPECT_NE(ReadError<MaterialModel>(deep).find("nested deeper than 32 levels"),
+              std::string::npos);
+    // Up to the bound (the record itself is the first level) a skipped value reads.
+    const std::size_t inside = json_codec::ReadLimits::kMaxDepth - 1;
+    const std::string fits =
+        R"({"skip":)" + std::string(inside, '[') + std::string(inside, ']') + R"(,"id":5})";
+    EXPECT_EQ(ReadOk<MaterialModel>(fits).id, 5);
+    const std::string over = R"({"skip":)" + std::string(inside + 1, '{') + "}";
+    EXPECT_FALSE(ReadError<MaterialModel>(over).empty());
+}
+
+// A list element that is not an object is left out and noted; the rest of the list reads.
+TEST(JsonRead, ListElementsThatAreNotObjectsAreSkippedAndNoted) {
+    const struct {
+        const char* json;
+        std::vector<std::int32_t> ids;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {R"({"data":[{"id":1},null,{"id":3}]})",
+         {1, 3},
+         {"data[1]: null where a record belongs; element skipped"}},
+        {R"({"data":[7,"x",true,{"id":4}]})",
+         {4},
+         {"data[0]: a number where a record belongs; element skipped",
+          "data[1]: a string where a record belongs; element skipped",
+          "data[2]: a boolean where a record belongs; element skipped"}},
+        {R"({"data":[[{"id":9}],{"id":2},[[]]]})",
+         {2},
+         {"data[0]: an array where a record belongs; element skipped",
+          "data[2]: an array where a record belongs; element skipped"}},
+        {R"({"data":[null]})", {}, {"data[0]: null where a record belongs; element skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        ThreeData answer;
+        std::string error;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(JsonModule::Read(c.json, answer, &error, &notes)) << error;
+        ASSERT_TRUE(answer.data);
+        std::vector<std::int32_t> ids;
+        for (const auto& m : *answer.data) ids.push_back(m.id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(notes, c.notes);
+    }
+    // Nested lists and a list at the top follow the same rule.
+    JsonData::MaterialcategoryBookModelData books;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(
+        JsonModule::Read(R"({"data":[{"Product":[null,{"id":5}]}]})", books, nullptr, &notes));
+    ASSERT_EQ(books.data->at(0).Product->size(), 1u);
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "data[0].Product[0]: null where a record belongs; element skipped"});
+    const auto top = JsonModule::DeserializeList<MaterialModel>(R"([null,{"id":6}])");
+    ASSERT_TRUE(top) << top.error;
+    ASSERT_EQ(top.value->size(), 1u);
+    EXPECT_EQ(top.value->at(0).id, 6);
+}
+
+TEST(JsonRead, ManySkippedElementsAreNotedBriefly) {
+    std::string json = R"({"data":[)";
+    for (int i = 0; i < 500; ++i) json += "null,";
+    json += R"({"id":1}]})";
+    ThreeData answer;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(JsonModule::Read(json, answer, nullptr, &notes));
+    EXPECT_EQ(answer.data->size(), 1u);
+    ASSERT_EQ(notes.size(), json_codec::ReadLimits::kMaxNotes + 1);
+    EXPECT_EQ(notes.back(), "… 490 more elements skipped");
+}
+
+// Answers that are small in bytes but huge in records are refused before they cost memory.
+TEST(JsonRead, AnswersPastTheRecordBoundsAreRefused) {
+    const auto list = [](std::size_t n, const std::string& element) {
+        std::string json = R"({"data":[)";
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i) json += ',';
+            json += element;
+        }
+        return json + "]}";
+    };
+    const std::size_t limit = json_codec::ReadLimits::kMaxListElements;
+    JsonData::Stuffs stuffs;
+    std::string error;
+    EXPECT_TRUE(JsonModule::Read(list(limit, "{}"), stuffs, &error)) << error;
+    EXPECT_EQ(stuffs.data->size(), limit);
+    EXPECT_NE(ReadError<JsonData::Stuffs>(list(limit + 1, "{}"))
+                  .find("data[100000]: more than 100000 elements in one list"),
+              std::string::npos);
+    // Skipped elements count as well: ten million nulls are no cheaper than ten million {}.
+    EXPECT_NE(ReadError<JsonData::Stuffs>(list(limit + 1, "null")).find("more than 100000"),
+              std::string::npos);
+    // Records across many small lists.
+    const std::string books = list(
+        limit / 50 + 1, R"({"Product":[)" + [] {
+            std::string p;
+            for (int i = 0; i < 50; ++i) p += i ? ",{}" : "{}";
+            return p;
+        }() + "]}");
+    EXPECT_NE(ReadError<JsonData::MaterialcategoryBookModelData>(books).find(
+                  "more than 100000 records in one answer"),
+              std::string::npos);
 }
 
 // ---- Bytes that are not UTF-8.
