@@ -2,10 +2,13 @@
 
 #include <sodium.h>
 
+#include <stdexcept>
+
 namespace catalog_demo {
 
 SessionStore::SessionStore(Limits limits, std::function<Clock::time_point()> now)
     : limits_(limits), now_(std::move(now)), accessFront_(sessions_.end()) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
     if (limits_.perClient == 0) limits_.perClient = 1;
 }
 
