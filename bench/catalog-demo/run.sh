@@ -139,7 +139,7 @@ normal_requests() {  # seconds: count and latency of GET stuffs on one connectio
     "$BASE/api/service/stuffs" >"$WORK/wrk-normal.txt"
   local count mean p99
   count=$(grep "requests in" "$WORK/wrk-normal.txt" | awk '{print $1}')
-  mean=$(grep -E "^ +Latency" "$WORK/wrk-normal.txt" | awk '{print $2}')
+  mean=$(grep -E "^ +Latency +[0-9]" "$WORK/wrk-normal.txt" | awk '{print $2}')
   p99=$(grep -E "^ +99%" "$WORK/wrk-normal.txt" | awk '{print $2}')
   echo "normal requests in $1 s: $count answered, mean latency $mean, p99 $p99"
 }
@@ -176,7 +176,7 @@ LUA
 for bound in 1000 100000; do
   echo "== a normal request after 50,000 tokens were issued (--sessions-per-client $bound)"
   start_demo --sessions-per-client "$bound"
-  wrk -t2 -c10 -d120s -s "$WORK/tokens.lua" "$BASE/api/service/token" >"$WORK/wrk-tokens.txt"
+  wrk -t2 -c10 -d30s -s "$WORK/tokens.lua" "$BASE/api/service/token" >"$WORK/wrk-tokens.txt"
   echo "tokens issued: $(grep "requests in" "$WORK/wrk-tokens.txt" | awk '{print $1, $2, $3, $4}')"
   normal_requests 5
 done

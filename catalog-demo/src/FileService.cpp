@@ -113,6 +113,11 @@ void FileService::ApplyRange(const HttpRequest& request, HttpResponse& res) {
                                        "/" + std::to_string(size));
 }
 
+bool FileService::Cached(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return served_.count(path) != 0;
+}
+
 void FileService::Handle(const HttpRequest& req, HttpResponse& res) {
     if (req.method != "GET" && req.method != "HEAD") {
         Error(res, 405, "files are read with GET or HEAD");

@@ -16,6 +16,8 @@ class FileService {
     explicit FileService(std::string canonicalRoot) : root_(std::move(canonicalRoot)) {}
     // Answers one request for a file; the errors are JSON answers.
     void Handle(const HttpRequest& request, HttpResponse& response);
+    // Whether a request for `path` is answered from memory, without touching the disk.
+    bool Cached(const std::string& path);
 
   private:
     struct Served {

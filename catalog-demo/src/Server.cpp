@@ -184,9 +184,9 @@ struct Server::Impl {
             HandleFile(req, res);
     }
 
-    // Files without a fault switch are answered on the event thread (from memory, or one read).
+    // Files already in memory, without a fault switch, are answered on the event thread.
     bool Quick(const HttpRequest& req, HttpResponse& res) {
-        if (IsApiPath(req.path) || faults.Armed()) return false;
+        if (IsApiPath(req.path) || faults.Armed() || !files->Cached(req.path)) return false;
         files->Handle(req, res);
         return true;
     }
