@@ -271,8 +271,7 @@ struct HttpServer::Impl {
             if (ex->response.drop) return MHD_NO;
             return Queue(c, ex->response);
         }
-        // The whole request is in.
-        ReleaseBudget(ex);
+        // The whole request is in; its body counts against the budget until the request ends.
         SetDeadline(ex->connection, Clock::now() + std::chrono::seconds(limits.answerSeconds));
         if (quick && quick(ex->request, ex->response)) {
             if (ex->response.drop) return MHD_NO;

@@ -241,3 +241,34 @@ TEST_F(HostileClientTest, EachClientAddressHoldsABoundedNumberOfSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostileClientTest, BodiesInFlightShareOneBudget) {
+    catalog_demo::Options options;
+    options.maxBufferedBodyBytes = 2 * kMiB;
+    Start(options);
+    // Three bodies under the bound each, none finished: the third passes the shared budget.
+    const std::string head =
+        "POST /api/service/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: 1000000\r\n\r\n";
+    const std::string part(800 * 1024, 'a');
+    std::vector<std::unique_ptr<RawSocket>> clients;
+    std::vector<std::string> answers(3);
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<RawSocket>(server->Port()));
+        ASSERT_TRUE(clients.back()->Send(head + part));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    clients[2]->WaitClosed(answers[2], 3000);
+    EXPECT_EQ(answers[2].rfind("HTTP/1.1 503", 0), 0u) << answers[2].substr(0, 100);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(clients[i]->Receive(answers[i], 0), RawSocket::Read::Nothing) << i;
+    // The first body, once complete, is answered as usual (the login needs a token: 401).
+    ASSERT_TRUE(clients[0]->Send(std::string(1000000 - part.size(), 'a')));
+    clients[0]->Receive(answers[0], 3000);
+    EXPECT_EQ(answers[0].rfind("HTTP/1.1 401", 0), 0u) << answers[0].substr(0, 100);
+    EXPECT_EQ(NormalRequest().first, 200);
+}
+
+}  // namespace
