@@ -13,10 +13,10 @@
 #error "CATALOG_DEMO_TEST_SEED_DIR must name the shared seed folder"
 #endif
 
-// cpp-httplib comes as an uninstrumented shared library: ThreadSanitizer cannot see the
-// synchronisation inside it and reports its own worker threads against each other.
+// libmicrohttpd comes as an uninstrumented shared library: ThreadSanitizer cannot see the
+// synchronisation inside it and reports its own event threads against each other.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libcpp-httplib.so\n";
+    return "called_from_lib:libmicrohttpd.so\n";
 }
 
 namespace catalog_demo {

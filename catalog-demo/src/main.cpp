@@ -11,16 +11,21 @@
 namespace {
 
 void Usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: catalog-demo [--bind ADDR] [--port N] [--data DIR] [--reset] [--help]\n"
-                 "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
-                 "  --port N     port to listen on, 0 for any free port (default %d)\n"
-                 "  --data DIR   data folder (default $XDG_DATA_HOME/catalog-demo or "
-                 "~/.local/share/catalog-demo)\n"
-                 "  --reset      wipe the data folder and seed the demo catalogue again\n"
-                 "The demo accounts' password comes from $CATALOG_DEMO_PASSWORD (default: see "
-                 "docs/catalog-demo.md).\n",
-                 CATALOG_DEMO_DEFAULT_PORT);
+    std::fprintf(
+        out,
+        "usage: catalog-demo [--bind ADDR] [--port N] [--data DIR] [--reset] [LIMITS] [--help]\n"
+        "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
+        "  --port N     port to listen on, 0 for any free port (default %d)\n"
+        "  --data DIR   data folder (default $XDG_DATA_HOME/catalog-demo or "
+        "~/.local/share/catalog-demo)\n"
+        "  --reset      wipe the data folder and seed the demo catalogue again\n"
+        "  --max-connections N              open connections in all (default 1024)\n"
+        "  --max-connections-per-address N  from one client address (default 64)\n"
+        "  --request-seconds N  time a request has to arrive in full (default 10)\n"
+        "  --sessions-per-client N  sessions one client address holds (default 1000)\n"
+        "The demo accounts' password comes from $CATALOG_DEMO_PASSWORD (default: see "
+        "docs/catalog-demo.md).\n",
+        CATALOG_DEMO_DEFAULT_PORT);
 }
 
 int Bad(const std::string& message) {
@@ -55,6 +60,16 @@ int main(int argc, char** argv) {
             options.port = *port;
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return Bad("--data needs a folder");
+        } else if (int* limit = arg == "--max-connections" ? &options.maxConnections
+                                : arg == "--max-connections-per-address"
+                                    ? &options.maxConnectionsPerAddress
+                                : arg == "--request-seconds"     ? &options.requestSeconds
+                                : arg == "--sessions-per-client" ? &options.sessionsPerClient
+                                                                 : nullptr) {
+            std::string text;
+            auto n = value(text) ? catalog_demo::ParseInt(text) : std::nullopt;
+            if (!n || *n < 1) return Bad(arg + " needs a positive number");
+            *limit = *n;
         } else {
             return Bad("unknown argument " + arg);
         }

@@ -6,10 +6,12 @@
 
 #include "HttpClient.h"
 #include "catalog_demo/Testing.h"
+#include "support/ServiceMembers.h"
 
 using demo_test::Client;
 using demo_test::MaterialQuery;
 using nlohmann::json;
+namespace members = support::members;
 
 namespace {
 
@@ -54,51 +56,10 @@ class ServiceTest : public ::testing::Test {
             EXPECT_TRUE(object.contains(n))
                 << "missing member " << n << " in " << object.dump().substr(0, 200);
     }
-    static void ExpectStatusMembers(const json& j) {
-        ExpectMembers(j,
-                      {"ServiceName", "ResponseStatus", "ResponseStatusText", "ResponseMessage"});
-    }
+    static void ExpectStatusMembers(const json& j) { ExpectMembers(j, members::kStatus); }
     std::unique_ptr<catalog_demo::Server> server;
     std::unique_ptr<Client> client;
 };
-
-const std::vector<std::string> kMaterialMembers = {"id",
-                                                   "OneclassId",
-                                                   "TwoclassId",
-                                                   "ThreeclassId",
-                                                   "PatternNumber",
-                                                   "SampleName",
-                                                   "SampleName_English",
-                                                   "SampleNumber",
-                                                   "ProductSpecifications",
-                                                   "Guideprice",
-                                                   "Pricerange",
-                                                   "FunctionDescription",
-                                                   "FunctionDescription_English",
-                                                   "EffectDescription",
-                                                   "EffectDescription_English",
-                                                   "SamplebookName",
-                                                   "SamplebookName_English",
-                                                   "SamplebookNumber",
-                                                   "Applicationarea",
-                                                   "Matter",
-                                                   "isCollect",
-                                                   "OneclassName",
-                                                   "TwoclassName",
-                                                   "ThreeclassName",
-                                                   "OneclassName_English",
-                                                   "TwoclassName_English",
-                                                   "ThreeclassName_English",
-                                                   "Imglist",
-                                                   "AbbreviationimgList",
-                                                   "ImgUrl",
-                                                   "OriginalImgUrl",
-                                                   "MaterialResource",
-                                                   "ModelUrl",
-                                                   "ApplicationId",
-                                                   "CategoryList",
-                                                   "CategoryList_English",
-                                                   "CategoryListById"};
 
 TEST_F(ServiceTest, TokenAnswerHasTheTokenMembers) {
     demo_test::Request r;
@@ -109,7 +70,7 @@ TEST_F(ServiceTest, TokenAnswerHasTheTokenMembers) {
     auto res = demo_test::Send(client->base(), r);
     ASSERT_EQ(res.status, 200);
     auto j = res.Json();
-    ExpectMembers(j, {"access_token", "token_type", "expires_in", "refresh_token"});
+    ExpectMembers(j, members::kToken);
     EXPECT_EQ(j["access_token"].get<std::string>().size(), 64u);  // 256 random bits in hex
     EXPECT_NE(j["access_token"], j["refresh_token"]);
     EXPECT_TRUE(j["expires_in"].is_number_integer());
@@ -120,8 +81,7 @@ TEST_F(ServiceTest, CategoryTreeHasTheIdsTheClientRelyOn) {
     ExpectStatusMembers(roots);
     std::set<int> rootIds;
     for (auto& c : roots["data"]) {
-        ExpectMembers(c, {"CategoryId", "ParentId", "CategoryName", "CategoryName_English", "Sort",
-                          "ImgUrl"});
+        ExpectMembers(c, members::kCategory);
         EXPECT_TRUE(c["ParentId"].is_string());
         rootIds.insert(c["CategoryId"].get<int>());
     }
@@ -156,7 +116,7 @@ TEST_F(ServiceTest, MaterialsCarryEveryMemberAndTheIndexedPictureList) {
     int withResource = 0, withoutEnglish = 0;
     for (const json* list : {&samples, &patterns}) {
         for (auto& m : *list) {
-            ExpectMembers(m, kMaterialMembers);
+            ExpectMembers(m, members::kMaterial);
             EXPECT_TRUE(m["isCollect"].is_boolean());
             const std::string imgs = m["Imglist"];
             // a.jpg, a_1.jpg, a_2.jpg: the first without "_", then increasing indexes.
@@ -265,12 +225,10 @@ TEST_F(ServiceTest, BooksColourCardsTrendsCompaniesInformationTemplates) {
     ExpectStatusMembers(books);
     ASSERT_FALSE(books["data"].empty());
     for (auto& b : books["data"]) {
-        ExpectMembers(b, {"CategoryId", "ParentId", "CategoryName", "CategoryName_English",
-                          "CategoryNumber", "CategoryExplain", "CategoryExplain_English",
-                          "CategoryType", "Sort", "IsDisplay", "CoverImg", "MatterImg", "Product"});
+        ExpectMembers(b, members::kBook);
         EXPECT_EQ(b["ParentId"], "30");
         ASSERT_FALSE(b["Product"].empty());
-        for (auto& m : b["Product"]) ExpectMembers(m, kMaterialMembers);
+        for (auto& m : b["Product"]) ExpectMembers(m, members::kMaterial);
     }
     EXPECT_EQ(PostJson("/api/service/book-list", {{"ParentID", "28"}})["data"].size(), 40u);
 
@@ -282,11 +240,7 @@ TEST_F(ServiceTest, BooksColourCardsTrendsCompaniesInformationTemplates) {
     ASSERT_GE(cards["data"].size(), 150u);
     int pictureOnly = 0, nameless = 0;
     for (auto& c : cards["data"]) {
-        ExpectMembers(
-            c, {"ColourAtlaId", "ColourAtlaType", "ColourAtlaTypeNmae",
-                "ColourAtlaTypeNmae_English", "ColourAtlaTwoType", "ColourAtlaTwoTypeNmae",
-                "ColourAtlaTwoTypeNmae_English", "ColourAtlaName", "ColourAtlaName_English",
-                "ColourAtlaNumber", "ColourValue", "ColourImg", "isCollect", "Title", "TextHtml"});
+        ExpectMembers(c, members::kColourCard);
         EXPECT_TRUE(c["ColourAtlaId"].is_string());
         if (c["ColourValue"].is_null()) {
             ++pictureOnly;
@@ -307,15 +261,13 @@ TEST_F(ServiceTest, BooksColourCardsTrendsCompaniesInformationTemplates) {
     auto trends = GetJson("/api/service/Trends-List", {{"Filtertrend", ""}});
     ExpectStatusMembers(trends);
     ASSERT_FALSE(trends["data"].empty());
-    ExpectMembers(trends["data"][0],
-                  {"ColourAtlaId", "CompanyInformationId", "Title", "Title_English", "LinkAddress",
-                   "LinkAddress_English", "TextHtml", "UserName", "CreateTime"});
+    ExpectMembers(trends["data"][0], members::kTrend);
 
     auto companies = GetJson("/api/service/GetCompany");
     ExpectStatusMembers(companies);
     std::map<std::string, int> names;
     for (auto& c : companies["data"]) {
-        ExpectMembers(c, {"CompanyId", "Companyname", "Viewguideprice", "Viewpricerange"});
+        ExpectMembers(c, members::kCompany);
         ++names[c["Companyname"].get<std::string>()];
     }
     bool duplicate = false;
@@ -326,25 +278,18 @@ TEST_F(ServiceTest, BooksColourCardsTrendsCompaniesInformationTemplates) {
     EXPECT_FALSE(info.contains("ResponseStatus"));
     std::map<int, json> nodes;
     for (auto& n : info["data"]) {
-        ExpectMembers(n, {"CompanyInformationId", "Title", "Title_English", "InformationType",
-                          "ContentTtype", "LanguageType", "NodeType", "LinkAddress",
-                          "LinkAddress_English", "Sort", "VideoModel", "TextModel"});
+        ExpectMembers(n, members::kInformation);
         nodes[n["CompanyInformationId"]] = n;
     }
     for (int id : {2, 7}) {
         EXPECT_EQ(nodes[id]["NodeType"], 2);
         ASSERT_FALSE(nodes[id]["VideoModel"].empty());
-        ExpectMembers(nodes[id]["VideoModel"][0],
-                      {"VideoId", "CompanyInformationId", "VideoName", "VideoName_English",
-                       "VideoLinkaddress", "VideoLinkaddress_English", "ImgLinkaddress", "Sort"});
+        ExpectMembers(nodes[id]["VideoModel"][0], members::kInformationVideo);
     }
     for (int id : {10, 11}) {
         EXPECT_EQ(nodes[id]["NodeType"], 1);
         ASSERT_FALSE(nodes[id]["TextModel"].empty());
-        ExpectMembers(
-            nodes[id]["TextModel"][0],
-            {"TextId", "CompanyInformationId", "LanguageType", "TextName", "TextName_English",
-             "TextLinkaddress", "TextLinkaddress_English", "Sort", "ImgLinkaddress"});
+        ExpectMembers(nodes[id]["TextModel"][0], members::kInformationText);
     }
     EXPECT_EQ(nodes[9]["NodeType"], 3);
     EXPECT_EQ(nodes[9]["ContentTtype"], 2);
@@ -355,12 +300,7 @@ TEST_F(ServiceTest, BooksColourCardsTrendsCompaniesInformationTemplates) {
     ASSERT_FALSE(templates["data"].empty());
     bool defaultModel = false;
     for (auto& t : templates["data"]) {
-        ExpectMembers(
-            t, {"WhiteTemplateID", "WhiteTemplateName", "WhiteTemplateName_English",
-                "WhiteTemplateType", "WhiteTemplateTypeName", "WhiteTemplateTypeName_English",
-                "WhiteTemplateModelName", "WhiteTemplateModelUrl", "WhiteTemplateModelAndroidUrl",
-                "WhiteTemplateModeliosUrl", "WhiteTemplateModelImgUrl", "ImgList", "AccessoryList",
-                "AndroidImgList", "AndroidAccessoryList", "iOSImgList", "iOSAccessoryList"});
+        ExpectMembers(t, members::kTemplate);
         defaultModel =
             defaultModel || t["WhiteTemplateModelAndroidUrl"] == "/Image/mat/女中靴_01.txt";
     }
@@ -415,9 +355,7 @@ TEST_F(ServiceTest, RegistrationValidatesAndRefusesATakenName) {
         other.Post("/api/service/login", {{"LoginName", "newcomer"}, {"LoginPwd", "secret123"}})
             .Json();
     EXPECT_EQ(login["ResponseStatus"], "200");
-    ExpectMembers(login["data"], {"CustomerID", "CustomerName", "Email", "Viewguideprice",
-                                  "Viewpricerange", "Account", "PhoneNumber", "Filterproducts",
-                                  "Filtercategory", "Filtercolouratla", "Filtertrend", "Sex"});
+    ExpectMembers(login["data"], members::kCustomer);
     EXPECT_EQ(login["data"]["Viewguideprice"], true);
     EXPECT_EQ(login["data"]["Viewpricerange"], false);
 }

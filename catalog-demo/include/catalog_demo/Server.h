@@ -3,7 +3,9 @@
 // this interface.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,18 @@ struct Options {
     // database follow on the server's thread, and connections wait in the listen queue until
     // then. A program that starts the service in-process shows its window meanwhile.
     bool prepareInBackground = false;
+
+    // Limits of the HTTP layer, so that slow or flooding clients cannot starve the others.
+    size_t maxBodyBytes = 1024 * 1024;               // a larger request body gets 413 at once
+    size_t maxBufferedBodyBytes = 64 * 1024 * 1024;  // bodies being read at once; past it 503
+    size_t connectionMemoryBytes = 64 * 1024;        // per connection; request line and headers fit
+    int maxConnections = 1024;                       // open connections in all
+    int maxConnectionsPerAddress = 64;               // open connections from one client address
+    int requestSeconds = 10;       // a request must be in (line, headers, body) within this
+    int answerSeconds = 60;        // an answer must have been sent within this
+    int idleSeconds = 10;          // a connection without traffic for this long is closed
+    int workerThreads = 0;         // handler threads; 0: twice the hardware threads, at least 8
+    int sessionsPerClient = 1000;  // sessions one client address holds; the oldest goes first
 };
 
 // How a fault mangles the answer body.
@@ -58,10 +72,13 @@ class Faults {
     void ClearAll();
     // The fault that applies to one request on `path` (counts it down); none when no switch is set.
     std::optional<Fault> Take(const std::string& path);
+    // Whether any switch is set (a hint: answers that need no fault skip the lookup).
+    bool Armed() const;
 
   private:
     std::mutex mutex_;
     std::map<std::string, Fault> faults_;
+    std::atomic<bool> armed_{false};
 };
 
 class Server {
