@@ -286,7 +286,8 @@ std::string Server::BaseUrl() const {
     const std::string host = impl_->options.bind == "0.0.0.0" || impl_->options.bind.empty()
                                  ? "127.0.0.1"
                                  : impl_->options.bind;
-    return "http://" + host + ":" + std::to_string(impl_->port);
+    const bool v6 = host.find(':') != std::string::npos;  // an IPv6 address goes in brackets
+    return "http://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(impl_->port);
 }
 Faults& Server::faults() {
     return impl_->faults;

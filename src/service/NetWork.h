@@ -251,5 +251,5 @@ class NetWork : public MonoSingleton<NetWork> {
 };
 
 // Registers "NetWork" (fields DontDes, loginUI, loginLog, errorUI, loading, errorObj,
-// freshBtn, cloaseErrorBtn, inLoading) with the template loader. Idempotent.
+// freshBtn, cloaseErrorBtn, inLoading, cancelLoadingBtn) with the template loader. Idempotent.
 void RegisterServiceComponents();

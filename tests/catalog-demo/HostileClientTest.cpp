@@ -272,3 +272,21 @@ TEST_F(HostileClientTest, BodiesInFlightShareOneBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostileClientTest, ADeclaredLengthOverTheBoundIsRefusedBeforeTheBody) {
+    Start();
+    RawSocket s(server->Port());
+    ASSERT_TRUE(
+        s.Send("POST /api/service/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/x-www-form-urlencoded\r\nContent-Length: 1000000000\r\nExpect: "
+               "100-continue\r\n\r\n"));
+    std::string answer;
+    EXPECT_TRUE(s.WaitClosed(answer, 5000));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 100);
+    EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << "the body was asked for";
+    EXPECT_EQ(NormalRequest().first, 200);
+}
+
+}  // namespace
