@@ -6,6 +6,7 @@
 
 #include "host/Canvas.h"
 #include "host/Harness.h"
+#include "shell/BackStack.h"
 #include "shell/ShellRegistration.h"
 #include "shell/WindowManager.h"
 
@@ -57,6 +58,7 @@ class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
         HookLog().clear();
+        shell::BackStack::Clear();
         shell::RegisterShellComponents();
         host::RegisterComponent<RecordingWindow>("RecordingWindow",
                                                  [](auto& t) { shell::DescribeWindow(t); });
@@ -87,7 +89,10 @@ class ShellTest : public ::testing::Test {
         WindowManager::SetWindowPrefabInfo(kNoWindow, "Test", "NoWindow", true);
         WindowManager::SetWindowPrefabInfo(kWorld, "Test", "World", true);
     }
-    void TearDown() override { harness.reset(); }
+    void TearDown() override {
+        harness.reset();
+        shell::BackStack::Clear();
+    }
 
     // Activates the managers and runs the first frame.
     void Boot() {
