@@ -11,6 +11,7 @@
 
 #include "host/FieldCodecs.h"
 #include "host/Instantiate.h"
+#include "host/TemplateLayout.h"
 #include "platform/Log.h"
 
 namespace host {
@@ -115,10 +116,16 @@ namespace {
 
 struct Parser {
     LoadContext& ctx;
+    const std::vector<TemplateLayout::Origin>& origins;
     std::string error;
 
     bool Fail(const std::string& where, const std::string& what) {
-        error = ctx.file + ": " + (where.empty() ? "/" : where) + ": " + what;
+        // A value that a layout file overrode is reported where the layout file wrote it.
+        if (std::string at = TemplateLayout::Locate(origins, where); !at.empty()) {
+            error = at + ": " + what;
+        } else {
+            error = ctx.file + ": " + (where.empty() ? "/" : where) + ": " + what;
+        }
         return false;
     }
 
@@ -293,7 +300,7 @@ std::string LineAndColumn(std::string_view text, size_t byte) {
 }  // namespace
 
 TemplatePtr Template::Parse(std::string_view text, const std::string& file, std::string* error,
-                            const std::vector<std::string>& loading) {
+                            const std::vector<std::string>& loading, const std::string& source) {
     RegisterBuiltinComponents();
     auto fail = [&](const std::string& message) -> TemplatePtr {
         if (error) *error = message;
@@ -306,17 +313,26 @@ TemplatePtr Template::Parse(std::string_view text, const std::string& file, std:
         return fail(file + ": " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                     ": malformed JSON (" + e.what() + ")");
     }
+    std::vector<TemplateLayout::Origin> origins;
+    std::string expandError;
+    if (!TemplateLayout::Expand(doc, file, source, loading, origins, expandError))
+        return fail(expandError);
     LoadContext ctx;
     ctx.file = file;
     ctx.loading = loading;
     ctx.loading.push_back(file);
-    Parser parser{ctx, {}};
+    Parser parser{ctx, origins, {}};
     std::unique_ptr<ViewObject> root = parser.Node(doc, "", true);
     if (!root) return fail(parser.error);
     ctx.root = root.get();
     for (auto& resolve : ctx.deferred) {
         std::string e;
-        if (!resolve(e)) return fail(file + ": " + e);
+        if (resolve(e)) continue;
+        const size_t colon = e.find(": ");
+        std::string at = colon == std::string::npos
+                             ? std::string()
+                             : TemplateLayout::Locate(origins, e.substr(0, colon));
+        return fail(at.empty() ? file + ": " + e : at + e.substr(colon));
     }
     auto t = std::make_shared<Template>();
     t->path_ = file;
@@ -337,15 +353,6 @@ struct ResourceState {
 ResourceState& Res() {
     static ResourceState s;
     return s;
-}
-
-std::optional<std::string> ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
 }
 
 bool SafeResourcePath(const std::string& path) {
@@ -369,19 +376,38 @@ const std::vector<std::string>& Resources::SearchPaths() {
     return Res().paths;
 }
 
+std::optional<std::string> Resources::ReadFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
 std::optional<std::string> Resources::ResolveFile(const std::string& path,
                                                   std::initializer_list<const char*> extensions) {
+    return ResolveFileAfter(path, {}, extensions);
+}
+
+std::optional<std::string> Resources::ResolveFileAfter(
+    const std::string& path, const std::string& after,
+    std::initializer_list<const char*> extensions) {
     if (!SafeResourcePath(path)) return std::nullopt;
     std::vector<std::string> folders;
     {
         std::lock_guard lock(Res().mutex);
         folders = Res().paths;
     }
+    bool passed = after.empty();
     for (auto& folder : folders) {
         for (const char* ext : extensions) {
             std::filesystem::path f = std::filesystem::path(folder) / (path + ext);
             std::error_code ec;
-            if (std::filesystem::is_regular_file(f, ec)) return f.string();
+            if (!std::filesystem::is_regular_file(f, ec)) continue;
+            if (passed) return f.string();
+            // Files up to and including `after` are skipped.
+            passed = std::filesystem::equivalent(f, after, ec);
         }
     }
     return std::nullopt;
@@ -410,7 +436,7 @@ TemplatePtr Resources::LoadTemplateNested(const std::string& path,
     } else {
         std::vector<std::string> chain = loading;
         chain.push_back(path);
-        t = Template::Parse(*text, path, &message, chain);
+        t = Template::Parse(*text, path, &message, chain, *file);
     }
     if (!t) {
         if (loading.empty()) platform::Log::Error("template load failed: " + message);
