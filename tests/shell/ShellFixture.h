@@ -52,6 +52,8 @@ inline constexpr EWindowType kBroken = static_cast<EWindowType>(3005);
 inline constexpr EWindowType kNoWindow = static_cast<EWindowType>(3006);
 inline constexpr EWindowType kMissing = static_cast<EWindowType>(3007);
 inline constexpr EWindowType kWorld = static_cast<EWindowType>(3008);
+inline constexpr EWindowType kPartial2 = static_cast<EWindowType>(3009);
+inline constexpr EWindowType kLocal = static_cast<EWindowType>(3010);
 
 // A start-up scene: a canvas with the screen parent, and the window manager.
 class ShellTest : public ::testing::Test {
@@ -75,19 +77,22 @@ class ShellTest : public ::testing::Test {
         screenParent->SetSizeDelta({0, 0});
         screenParent->SetPivot({0, 0});
         worldParent = scene.CreateObject("WorldUIParent");
+        localParent = scene.CreateObject("LocalUIParent");
         managers = scene.CreateObject("Managers");
         managers->SetActive(false);
         wm = managers->AddComponent<WindowManager>();
         wm->ScreenUIParent = screenParent;
-        wm->LocalUIParent = worldParent;
+        wm->LocalUIParent = localParent;
         wm->WorldUIParent = worldParent;
         WindowManager::SetWindowPrefabInfo(kFull, "Test", "Full", true);
-        WindowManager::SetWindowPrefabInfo(kFull2, "Test", "Full", true);
+        WindowManager::SetWindowPrefabInfo(kFull2, "Test", "Full2", true);
         WindowManager::SetWindowPrefabInfo(kPartial, "Test", "Partial", true);
         WindowManager::SetWindowPrefabInfo(kSingle, "Test", "Single", true);
         WindowManager::SetWindowPrefabInfo(kBroken, "Test", "Broken", true);
         WindowManager::SetWindowPrefabInfo(kNoWindow, "Test", "NoWindow", true);
         WindowManager::SetWindowPrefabInfo(kWorld, "Test", "World", true);
+        WindowManager::SetWindowPrefabInfo(kPartial2, "Test", "Partial2", true);
+        WindowManager::SetWindowPrefabInfo(kLocal, "Test", "Local", true);
     }
     void TearDown() override {
         harness.reset();
@@ -108,6 +113,7 @@ class ShellTest : public ::testing::Test {
     host::ViewObject* canvas = nullptr;
     host::ViewObject* screenParent = nullptr;
     host::ViewObject* worldParent = nullptr;
+    host::ViewObject* localParent = nullptr;
     host::ViewObject* managers = nullptr;
     WindowManager* wm = nullptr;
 };
