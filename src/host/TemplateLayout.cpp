@@ -123,6 +123,8 @@ struct Expander {
     bool ApplyRect(json& node, const std::string& pointer, const json& value,
                    const std::string& at) {
         if (!value.is_object()) return Fail(at, "expected an object");
+        // A nested template's node may set rectangle members over those of its template.
+        if (!node.contains("rect") && node.contains("template")) node["rect"] = json::object();
         auto rect = node.find("rect");
         if (rect == node.end() || !rect->is_object())
             return Fail(at, "the object has no rectangle to override");
