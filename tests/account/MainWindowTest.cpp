@@ -204,12 +204,19 @@ JsonData::CompanyInformation Entry(int id, int nodeType, const char* title,
     return e;
 }
 
-TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglishTitles) {
+// The phone main window on a harness of its own, or null (with the failure recorded).
+host::ViewObject* LoadPhoneMainWindow(std::unique_ptr<host::Harness>& harness) {
     UseLayout("phone");
     harness = std::make_unique<host::Harness>();
     std::string error;
     host::ViewObject* root = harness->Load("Window/Main/MainWindows", nullptr, &error);
-    ASSERT_NE(root, nullptr) << error;
+    EXPECT_NE(root, nullptr) << error;
+    return root;
+}
+
+TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglishTitles) {
+    host::ViewObject* root = LoadPhoneMainWindow(harness);
+    ASSERT_NE(root, nullptr);
     auto* w = root->GetComponent<Phone_MainWindow>();
     ASSERT_NE(w, nullptr);
     auto answer = std::make_shared<JsonData::GetCompanyInformationData>();
@@ -234,11 +241,8 @@ TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglis
 }
 
 TEST_F(AccountTest, PhoneMinePagesLeaveByTheirBackControls) {
-    UseLayout("phone");
-    harness = std::make_unique<host::Harness>();
-    std::string error;
-    host::ViewObject* root = harness->Load("Window/Main/MainWindows", nullptr, &error);
-    ASSERT_NE(root, nullptr) << error;
+    host::ViewObject* root = LoadPhoneMainWindow(harness);
+    ASSERT_NE(root, nullptr);
     harness->RunFrames(1);
     host::ViewObject* pages = root->Find("MinePages");
     ASSERT_NE(pages, nullptr);

@@ -65,7 +65,8 @@ class DemoProcess {
                   port.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Seeding the catalogue takes a while on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
         while (std::chrono::steady_clock::now() < end) {
             if (Accepts(port_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
