@@ -67,4 +67,32 @@ TEST_P(NavigationTest, EveryPageLeadsBackAndEscapeAtTheTopAsksBeforeQuitting) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, NavigationTest, ::testing::Values("desktop"));
 
+// The phone's back key arrives as Escape: at the top of the signed-in main window it asks
+// before quitting, and a second press takes the question back.
+using PhoneNavigationTest = e2e::E2eTest;
+
+TEST_P(PhoneNavigationTest, BackKeyAtTheTopAsksBeforeQuitting) {
+    ASSERT_TRUE(demo->Start());
+    const auto r =
+        Run("wait-hidden Overlay/Connecting 20\n"
+            "type Form/UserName demo\n"
+            "type Form/PassWord vintorelk-demo\n"
+            "click Form/Enter\n"
+            "wait-shown MainWindows(Clone) 20\n"
+            "wait-hidden Overlay/Loading 10\n"
+            "key Escape\n"
+            "wait-shown Overlay/QuitWin 5\n"
+            "sleep 0.5\n"
+            "screenshot " +
+            Shot("quit") +
+            "\n"
+            "key Escape\n"
+            "wait-hidden Overlay/QuitWin 5\n"
+            "wait-shown BottomBar 1\n"
+            "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PhoneNavigationTest, ::testing::Values("phone"));
+
 }  // namespace
