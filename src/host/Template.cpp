@@ -112,6 +112,13 @@ Object* MapClone(const CloneMap& map, const Object* original) {
 
 }  // namespace detail
 
+// Builds a template from an expanded document.
+struct TemplateBuilder {
+    static TemplatePtr Build(const json& doc, const std::string& file,
+                             const std::vector<TemplateLayout::Origin>& origins,
+                             const std::vector<std::string>& loading, std::string& error);
+};
+
 namespace {
 
 struct Parser {
@@ -220,6 +227,40 @@ struct Parser {
         return true;
     }
 
+    // A copy of the nested template `path` with this node's overrides applied: built from the
+    // template's document, so that it is exactly what the template with those values gives.
+    // Messages about the overrides name this file and this node.
+    TemplatePtr Overridden(const std::string& path, const json& overrides, const std::string& where,
+                           std::string& e) {
+        if (std::find(ctx.loading.begin(), ctx.loading.end(), path) != ctx.loading.end()) {
+            e = "template: " + path + ": template includes itself";
+            return nullptr;
+        }
+        json doc;
+        std::string file;
+        std::vector<TemplateLayout::Origin> nested;
+        if (!TemplateLayout::LoadDocument(path, ctx.loading, doc, file, nested, e)) {
+            e = "template: " + e;
+            return nullptr;
+        }
+        const std::string prefix = ctx.file + ": " + (where.empty() ? "" : where) + "/";
+        std::string message;
+        if (!TemplateLayout::ApplyOverrides(doc, overrides, prefix, nested, message)) {
+            e = message.substr(prefix.size());  // Fail adds the file and the node again
+            return nullptr;
+        }
+        std::vector<std::string> chain = ctx.loading;
+        chain.push_back(path);
+        TemplatePtr t = TemplateBuilder::Build(doc, path, nested, chain, message);
+        if (!t) {
+            // A fault in an overridden value already names this file; others name the template.
+            e = message.starts_with(prefix) ? message.substr(prefix.size())
+                                            : "template: " + message;
+            return nullptr;
+        }
+        return t;
+    }
+
     std::unique_ptr<ViewObject> Node(const json& j, const std::string& where, bool isRoot) {
         if (!j.is_object()) {
             Fail(where, "expected an object");
@@ -232,20 +273,26 @@ struct Parser {
                 return nullptr;
             }
             std::string e;
-            TemplatePtr inner =
-                Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
-            if (!inner) {
-                Fail(where + "/template", e);
-                return nullptr;
+            TemplatePtr inner;
+            if (auto o = j.find("overrides"); o != j.end()) {
+                inner = Overridden(t->get<std::string>(), *o, where, e);
+                if (!inner) return Fail(where.empty() ? "/" : where, e), nullptr;
+            } else {
+                inner = Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
+                if (!inner) return Fail(where + "/template", e), nullptr;
             }
             node = CloneTree(*inner->root());
+        } else if (j.contains("overrides")) {
+            Fail(where + "/overrides", "overrides go with a \"template\"");
+            return nullptr;
         } else {
             node = std::make_unique<ViewObject>();
         }
         if (isRoot) ctx.root = node.get();
         for (auto& [key, value] : j.items()) {
             const std::string at = where + "/" + key;
-            if (key == "template" || key == "components" || key == "children") continue;
+            if (key == "template" || key == "overrides" || key == "components" || key == "children")
+                continue;
             if (key == "name") {
                 if (!value.is_string()) return Fail(at, "expected a string"), nullptr;
                 node->SetName(value.get<std::string>());
@@ -314,16 +361,25 @@ TemplatePtr Template::Parse(std::string_view text, const std::string& file, std:
                     ": malformed JSON (" + e.what() + ")");
     }
     std::vector<TemplateLayout::Origin> origins;
-    std::string expandError;
-    if (!TemplateLayout::Expand(doc, file, source, loading, origins, expandError))
-        return fail(expandError);
+    std::string message;
+    if (!TemplateLayout::Expand(doc, file, source, loading, origins, message)) return fail(message);
+    TemplatePtr t = TemplateBuilder::Build(doc, file, origins, loading, message);
+    return t ? t : fail(message);
+}
+
+TemplatePtr TemplateBuilder::Build(const json& doc, const std::string& file,
+                                   const std::vector<TemplateLayout::Origin>& origins,
+                                   const std::vector<std::string>& loading, std::string& error) {
     LoadContext ctx;
     ctx.file = file;
     ctx.loading = loading;
     ctx.loading.push_back(file);
     Parser parser{ctx, origins, {}};
     std::unique_ptr<ViewObject> root = parser.Node(doc, "", true);
-    if (!root) return fail(parser.error);
+    if (!root) {
+        error = parser.error;
+        return nullptr;
+    }
     ctx.root = root.get();
     for (auto& resolve : ctx.deferred) {
         std::string e;
@@ -332,7 +388,8 @@ TemplatePtr Template::Parse(std::string_view text, const std::string& file, std:
         std::string at = colon == std::string::npos
                              ? std::string()
                              : TemplateLayout::Locate(origins, e.substr(0, colon));
-        return fail(at.empty() ? file + ": " + e : at + e.substr(colon));
+        error = at.empty() ? file + ": " + e : at + e.substr(colon);
+        return nullptr;
     }
     auto t = std::make_shared<Template>();
     t->path_ = file;

@@ -29,6 +29,7 @@ class Template {
     ViewObject* root() const { return root_.get(); }
 
   private:
+    friend struct TemplateBuilder;
     std::string path_;
     std::unique_ptr<ViewObject> root_;
 };

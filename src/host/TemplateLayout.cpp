@@ -38,12 +38,12 @@ std::vector<std::string> Split(const std::string& path) {
 }
 
 struct Expander {
-    const std::string& path;  // the layout file's resource path, for messages
+    const std::string& prefix;  // where the overrides were written: "file: " or "file: /node/"
     std::vector<TemplateLayout::Origin>& origins;
     std::string error;
 
     bool Fail(const std::string& where, const std::string& what) {
-        error = path + ": " + where + ": " + what;
+        error = prefix + where + ": " + what;
         return false;
     }
 
@@ -90,7 +90,7 @@ struct Expander {
         std::erase_if(origins, [&](const TemplateLayout::Origin& o) {
             return o.merged == merged || o.merged.starts_with(merged + "/");
         });
-        origins.push_back({merged, path + ": " + at});
+        origins.push_back({merged, prefix + at});
     }
 
     // Sets one member of a rectangle, keeping the meaning of what the base wrote: aliases
@@ -174,7 +174,7 @@ struct Expander {
     }
 
     bool Apply(json& base, const json& overrides) {
-        if (!overrides.is_object()) return Fail("/overrides", "expected an object of paths");
+        if (!overrides.is_object()) return Fail("overrides", "expected an object of paths");
         for (auto& [objectPath, members] : overrides.items()) {
             const std::string at = "overrides[" + Quote(objectPath) + "]";
             std::string pointer;
@@ -245,13 +245,43 @@ bool TemplateLayout::Expand(json& doc, const std::string& path, const std::strin
     chain.push_back(key);
     std::string inner;
     if (!Expand(baseDoc, base, *baseFile, chain, origins, inner)) return fail(inner);
-    Expander expander{path, origins, {}};
-    if (auto o = doc.find("overrides"); o != doc.end() && !expander.Apply(baseDoc, *o)) {
-        error = expander.error;
+    if (auto o = doc.find("overrides");
+        o != doc.end() && !ApplyOverrides(baseDoc, *o, path + ": ", origins, error))
         return false;
-    }
     doc = std::move(baseDoc);
     return true;
+}
+
+bool TemplateLayout::ApplyOverrides(json& doc, const json& overrides, const std::string& prefix,
+                                    std::vector<Origin>& origins, std::string& error) {
+    RegisterBuiltinComponents();
+    Expander expander{prefix, origins, {}};
+    if (expander.Apply(doc, overrides)) return true;
+    error = expander.error;
+    return false;
+}
+
+bool TemplateLayout::LoadDocument(const std::string& path, const std::vector<std::string>& loading,
+                                  json& doc, std::string& file, std::vector<Origin>& origins,
+                                  std::string& error) {
+    auto found = Resources::ResolveFile(path, {".json"});
+    if (!found) {
+        error = path + ": no such template";
+        return false;
+    }
+    file = *found;
+    auto text = Resources::ReadFile(file);
+    if (!text) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    try {
+        doc = json::parse(*text);
+    } catch (const json::parse_error& e) {
+        error = path + ": malformed JSON (" + e.what() + ")";
+        return false;
+    }
+    return Expand(doc, path, file, loading, origins, error);
 }
 
 std::string TemplateLayout::Locate(const std::vector<Origin>& origins, const std::string& where) {

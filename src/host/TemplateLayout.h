@@ -10,6 +10,10 @@
 // order. Expansion happens on the JSON document, before the tree is built, so the expanded
 // document is exactly what a hand-written file with those values would be. An override that
 // names an object, member, component or field that the base does not have is an error.
+//
+// A node made from a nested template takes the same "overrides" for the objects of its copy:
+//   {"template": "Window/Parts/Page", "name": "SetPage",
+//    "overrides": {"Header/Title": {"Text": {"text": "个人设置"}}}}
 // The format is described in docs/templates.md.
 #include <string>
 #include <vector>
@@ -33,6 +37,17 @@ class TemplateLayout {
     static bool Expand(nlohmann::json& doc, const std::string& path, const std::string& file,
                        const std::vector<std::string>& loading, std::vector<Origin>& origins,
                        std::string& error);
+
+    // Applies `overrides` (object path → members) to `doc`; messages and origins start with
+    // `prefix` ("file: " or "file: /children/2/").
+    static bool ApplyOverrides(nlohmann::json& doc, const nlohmann::json& overrides,
+                               const std::string& prefix, std::vector<Origin>& origins,
+                               std::string& error);
+
+    // Reads and expands the template document of `path` (the first file in the search order).
+    static bool LoadDocument(const std::string& path, const std::vector<std::string>& loading,
+                             nlohmann::json& doc, std::string& file, std::vector<Origin>& origins,
+                             std::string& error);
 
     // The message for a fault at `where` of the expanded document, or empty when it is not
     // an overridden value.

@@ -82,6 +82,25 @@ TEST_F(TemplateLayoutTest, NestedTemplatesChainsAndAliases) {
     EXPECT_EQ(Node(chain, "Title")->sizeDelta(), (Vec2{1320, 90}));
 }
 
+// A node made from a nested template overrides objects of its own copy; the other copies and
+// the cached template keep their values.
+TEST_F(TemplateLayoutTest, NestedTemplateNodesOverrideTheirCopy) {
+    TemplatePtr pages = Resources::LoadTemplate("ui/Pages");
+    ASSERT_TRUE(pages);
+    ViewObject* a = Node(pages, "A");
+    ViewObject* b = Node(pages, "B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Find("Title")->GetComponent<Text>()->text, "A title");
+    EXPECT_EQ(a->Find("Title")->GetComponent<Text>()->fontSize, 52) << "the layout's value stays";
+    EXPECT_TRUE(a->Find("Hint")->activeSelf()) << "as the phone's layout file has it";
+    EXPECT_EQ(b->Find("Title")->GetComponent<Text>()->text, "Title");
+    EXPECT_FALSE(b->Find("Hint")->activeSelf());
+    EXPECT_FALSE(b->activeSelf()) << "the node's own members apply after";
+    EXPECT_EQ(b->Find("Body/Button")->anchoredPosition(), (Vec2{3, 4}));
+    EXPECT_EQ(Resources::LoadTemplate("ui/Card")->root()->Find("Title")->GetComponent<Text>()->text,
+              "Title");
+}
+
 TEST_F(TemplateLayoutTest, OverridesThatNameNothingOfTheBaseAreErrorsAtTheirPlace) {
     struct Case {
         const char* path;
@@ -111,6 +130,12 @@ TEST_F(TemplateLayoutTest, OverridesThatNameNothingOfTheBaseAreErrorsAtTheirPlac
          R"(bad/Structure: overrides["Title"]/children: cannot be overridden (a layout keeps the structure))"},
         {"bad/BadRef",
          R"(bad/BadRef: overrides["Hint"]/Button/targetGraphic: path "Nope" does not resolve)"},
+        {"bad/NestedOverride",
+         R"(bad/NestedOverride: /children/0: overrides["Title"]/Text/fontSise: unknown field of Text)"},
+        {"bad/NestedValue",
+         R"(bad/NestedValue: /children/0: overrides["Title"]/Text/fontSize: expected a number, found a string)"},
+        {"bad/OverridesAlone",
+         R"(bad/OverridesAlone: /children/0/overrides: overrides go with a "template")"},
         {"bad/ExtraKey", R"(bad/ExtraKey: /name: a layout file has only "base" and "overrides")"},
         {"bad/NoBase", "bad/NoBase: /base: bad/NoBase: no further file of that path to build on"},
         {"bad/MissingBase", "bad/MissingBase: /base: ui/Nope: no such template"},
