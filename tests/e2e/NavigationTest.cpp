@@ -8,6 +8,28 @@ namespace {
 
 using NavigationTest = e2e::E2eTest;
 
+// Signs in with the demo account and waits for the main window.
+constexpr const char* kSignIn =
+    "type Form/UserName demo\n"
+    "type Form/PassWord vintorelk-demo\n"
+    "click Form/Enter\n"
+    "wait-shown MainWindows(Clone) 20\n"
+    "wait-hidden Overlay/Loading 10\n";
+
+// Escape at the top: the confirmation shows (screenshot `shot`), and the program is still
+// there to answer: a second Escape takes the question back.
+std::string AskBeforeQuittingThenStay(const std::string& shot) {
+    return "key Escape\n"
+           "wait-shown Overlay/QuitWin 5\n"
+           "sleep 0.5\n"
+           "screenshot " +
+           shot +
+           "\n"
+           "wait-shown Overlay/QuitWin 1\n"
+           "key Escape\n"
+           "wait-hidden Overlay/QuitWin 5\n";
+}
+
 TEST_P(NavigationTest, EveryPageLeadsBackAndEscapeAtTheTopAsksBeforeQuitting) {
     ASSERT_TRUE(demo->Start());
     const auto r =
@@ -16,12 +38,8 @@ TEST_P(NavigationTest, EveryPageLeadsBackAndEscapeAtTheTopAsksBeforeQuitting) {
             "click Form/UserName\n"
             "key Escape\n"
             "sleep 0.3\n"
-            "wait-hidden Overlay/QuitWin 1\n"
-            "type Form/UserName demo\n"
-            "type Form/PassWord vintorelk-demo\n"
-            "click Form/Enter\n"
-            "wait-shown MainWindows(Clone) 20\n"
-            "wait-hidden Overlay/Loading 10\n"
+            "wait-hidden Overlay/QuitWin 1\n" +
+            std::string(kSignIn) +
             "click TopBar/Set\n"
             "wait-shown Pages/SetPage 5\n"
             "sleep 0.3\n"
@@ -38,18 +56,7 @@ TEST_P(NavigationTest, EveryPageLeadsBackAndEscapeAtTheTopAsksBeforeQuitting) {
             "wait-hidden Overlay/QuitWin 1\n"
             "sleep 0.3\n"
             "screenshot " +
-            Shot("back") +
-            "\n"
-            // At the top: the confirmation; the program is still there to answer.
-            "key Escape\n"
-            "wait-shown Overlay/QuitWin 5\n"
-            "sleep 0.5\n"
-            "screenshot " +
-            Shot("quit") +
-            "\n"
-            "wait-shown Overlay/QuitWin 1\n"
-            "key Escape\n"
-            "wait-hidden Overlay/QuitWin 5\n"
+            Shot("back") + "\n" + AskBeforeQuittingThenStay(Shot("quit")) +
             "wait-shown MainWindows(Clone) 1\n"
             "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -73,23 +80,10 @@ using PhoneNavigationTest = e2e::E2eTest;
 
 TEST_P(PhoneNavigationTest, BackKeyAtTheTopAsksBeforeQuitting) {
     ASSERT_TRUE(demo->Start());
-    const auto r =
-        Run("wait-hidden Overlay/Connecting 20\n"
-            "type Form/UserName demo\n"
-            "type Form/PassWord vintorelk-demo\n"
-            "click Form/Enter\n"
-            "wait-shown MainWindows(Clone) 20\n"
-            "wait-hidden Overlay/Loading 10\n"
-            "key Escape\n"
-            "wait-shown Overlay/QuitWin 5\n"
-            "sleep 0.5\n"
-            "screenshot " +
-            Shot("quit") +
-            "\n"
-            "key Escape\n"
-            "wait-hidden Overlay/QuitWin 5\n"
-            "wait-shown BottomBar 1\n"
-            "quit\n");
+    const auto r = Run("wait-hidden Overlay/Connecting 20\n" + std::string(kSignIn) +
+                       AskBeforeQuittingThenStay(Shot("quit")) +
+                       "wait-shown BottomBar 1\n"
+                       "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
