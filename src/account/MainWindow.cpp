@@ -4,6 +4,7 @@
 #include "host/Scene.h"
 #include "host/Time.h"
 #include "platform/Log.h"
+#include "shell/BackStack.h"
 #include "shell/ClickBinding.h"
 
 namespace {
@@ -47,6 +48,18 @@ void MainWindow::Awake() {
     Bind(enterProofingBigMap, [this](host::ViewObject* go) { EnterProofingOnClick(go); });
     Bind(enterContrastBigMap, [this](host::ViewObject* go) { EnterContrastOnClick(go); });
     Bind(enterContrastMain, [this](host::ViewObject* go) { EnterContrastOnClick(go); });
+    // Every page leaves by its back control ("Back"; the big-picture page's is `backBtn`).
+    for (size_t i = 0; i < pages.size(); ++i) {
+        host::ViewObject* page = pages[i].Get();
+        if (!page) continue;
+        host::ViewObject* back =
+            i == kBigMapPage && backBtn ? backBtn.Get() : page->FindChild("Back");
+        if (back) {
+            shell::BackStack::BindBackControl(back, page);
+        } else {
+            platform::Log::Error("MainWindows: page \"" + page->name() + "\" has no back control");
+        }
+    }
 }
 
 void MainWindow::OnOpen(const WindowArgs& args) {
@@ -54,20 +67,23 @@ void MainWindow::OnOpen(const WindowArgs& args) {
 }
 
 void MainWindow::ShowPage(const std::vector<host::Ref<host::ViewObject>>& pages, size_t index) {
-    if (index < pages.size())
-        if (host::ViewObject* p = pages[index].Get()) p->SetActive(true);
+    if (index >= pages.size()) return;
+    host::ViewObject* p = pages[index].Get();
+    if (!p) return;
+    p->SetActive(true);
+    shell::BackStack::Push(p);
 }
 
 void MainWindow::SetOnclick(host::ViewObject*) {
-    ShowPage(pages, 3);
+    ShowPage(pages, kSetPage);
 }
 
 void MainWindow::EnterProofingOnClick(host::ViewObject*) {
-    ShowPage(pages, 4);
+    ShowPage(pages, kProofingPage);
 }
 
 void MainWindow::EnterContrastOnClick(host::ViewObject*) {
-    if (JsonData::contrastTexture.size() > 1) ShowPage(pages, 5);
+    if (JsonData::contrastTexture.size() > 1) ShowPage(pages, kContrastPage);
 }
 
 void MainWindow::CancelContrastOnClick(host::ViewObject*) {
@@ -86,7 +102,7 @@ void MainWindow::DoubleOnClick(host::ViewObject* go) {
     if (mBeginClick) {
         time = 0;
         mBeginClick = false;
-        ShowPage(pages, 6);
+        ShowPage(pages, kBigMapPage);
         if (downBigMap && go) downBigMap(go->name());
         return;
     }

@@ -4,8 +4,11 @@
 // two big-picture views that the contrast map shows. Its static operations are the download
 // callbacks that put a picture into a tile or hand it to the sample strip.
 //
-// The calls into the sample strip and the pattern browser go through hooks that those screens
-// install; while a hook is unset the call does nothing.
+// The calls into the sample strip and the pattern browser go through two static hooks,
+// `downBigMap` and `addScorllImage`. They stand in for screens that are not built yet: only
+// src/app may set them (wiring), and when the pattern browser (ImageManager) and the sample
+// strip (YangPinControl) exist, the calls become direct `GetInstance()` calls and the hooks
+// go. While a hook is unset the call does nothing.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,10 +46,16 @@ class MainWindow : public AWindowBase {
     static inline host::Ref<host::ViewObject> daTuYangPin;
 
     static constexpr int kTileCount = 14;
+    // Indexes of `pages`. A page that opens is a level of shell::BackStack; its back
+    // control and Escape leave it.
+    static constexpr size_t kSetPage = 3;
+    static constexpr size_t kProofingPage = 4;
+    static constexpr size_t kContrastPage = 5;
+    static constexpr size_t kBigMapPage = 6;
     // A second click within this time opens the big picture.
     static constexpr float kDoubleClickSeconds = 0.3f;
 
-    // --- hooks installed by later screens
+    // --- hooks for screens not built yet; set from src/app only (see the top of this file)
     // The pattern browser's ImageManager.DownBigMap(tile name).
     static inline std::function<void(const std::string&)> downBigMap;
     // The sample strip's YangPinControl.AddScorllImage; unset while there is no strip.

@@ -4,7 +4,22 @@
 #include <string>
 
 #include "host/Registration.h"
+#include "platform/Log.h"
+#include "shell/BackStack.h"
 #include "shell/ShellRegistration.h"
+
+void Phone_MainWindow::Awake() {
+    AWindowBase::Awake();
+    host::ViewObject* pages = viewObject()->FindChild("MinePages");
+    if (!pages) return;
+    for (host::ViewObject* page : pages->children()) {
+        if (host::ViewObject* back = page->Find("Header/Back")) {
+            shell::BackStack::BindBackControl(back, page);
+        } else {
+            platform::Log::Error("MainWindows: page \"" + page->name() + "\" has no back control");
+        }
+    }
+}
 
 void Phone_MainWindow::Start() {
     AWindowBase::Start();

@@ -10,6 +10,9 @@
 
 class Phone_MainWindow : public AWindowBase {
   public:
+    // Binds the back control ("Header/Back") of every page under "MinePages": a page that
+    // opens is a level of shell::BackStack, and its control or Escape leaves it.
+    void Awake() override;
     void Start() override;
     // The answer of the company-information request (the tree item is not used). Entries are
     // never replaced: the first node type and titles recorded for an id stay.

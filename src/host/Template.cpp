@@ -11,6 +11,7 @@
 
 #include "host/FieldCodecs.h"
 #include "host/Instantiate.h"
+#include "host/TemplateLayout.h"
 #include "platform/Log.h"
 
 namespace host {
@@ -111,14 +112,27 @@ Object* MapClone(const CloneMap& map, const Object* original) {
 
 }  // namespace detail
 
+// Builds a template from an expanded document.
+struct TemplateBuilder {
+    static TemplatePtr Build(const json& doc, const std::string& file,
+                             const std::vector<TemplateLayout::Origin>& origins,
+                             const std::vector<std::string>& loading, std::string& error);
+};
+
 namespace {
 
 struct Parser {
     LoadContext& ctx;
+    const std::vector<TemplateLayout::Origin>& origins;
     std::string error;
 
     bool Fail(const std::string& where, const std::string& what) {
-        error = ctx.file + ": " + (where.empty() ? "/" : where) + ": " + what;
+        // A value that a layout file overrode is reported where the layout file wrote it.
+        if (std::string at = TemplateLayout::Locate(origins, where); !at.empty()) {
+            error = at + ": " + what;
+        } else {
+            error = ctx.file + ": " + (where.empty() ? "/" : where) + ": " + what;
+        }
         return false;
     }
 
@@ -213,6 +227,40 @@ struct Parser {
         return true;
     }
 
+    // A copy of the nested template `path` with this node's overrides applied: built from the
+    // template's document, so that it is exactly what the template with those values gives.
+    // Messages about the overrides name this file and this node.
+    TemplatePtr Overridden(const std::string& path, const json& overrides, const std::string& where,
+                           std::string& e) {
+        if (std::find(ctx.loading.begin(), ctx.loading.end(), path) != ctx.loading.end()) {
+            e = "template: " + path + ": template includes itself";
+            return nullptr;
+        }
+        json doc;
+        std::string file;
+        std::vector<TemplateLayout::Origin> nested;
+        if (!TemplateLayout::LoadDocument(path, ctx.loading, doc, file, nested, e)) {
+            e = "template: " + e;
+            return nullptr;
+        }
+        const std::string prefix = ctx.file + ": " + (where.empty() ? "" : where) + "/";
+        std::string message;
+        if (!TemplateLayout::ApplyOverrides(doc, overrides, prefix, nested, message)) {
+            e = message.substr(prefix.size());  // Fail adds the file and the node again
+            return nullptr;
+        }
+        std::vector<std::string> chain = ctx.loading;
+        chain.push_back(path);
+        TemplatePtr t = TemplateBuilder::Build(doc, path, nested, chain, message);
+        if (!t) {
+            // A fault in an overridden value already names this file; others name the template.
+            e = message.starts_with(prefix) ? message.substr(prefix.size())
+                                            : "template: " + message;
+            return nullptr;
+        }
+        return t;
+    }
+
     std::unique_ptr<ViewObject> Node(const json& j, const std::string& where, bool isRoot) {
         if (!j.is_object()) {
             Fail(where, "expected an object");
@@ -225,20 +273,26 @@ struct Parser {
                 return nullptr;
             }
             std::string e;
-            TemplatePtr inner =
-                Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
-            if (!inner) {
-                Fail(where + "/template", e);
-                return nullptr;
+            TemplatePtr inner;
+            if (auto o = j.find("overrides"); o != j.end()) {
+                inner = Overridden(t->get<std::string>(), *o, where, e);
+                if (!inner) return Fail(where.empty() ? "/" : where, e), nullptr;
+            } else {
+                inner = Resources::LoadTemplateNested(t->get<std::string>(), ctx.loading, &e);
+                if (!inner) return Fail(where + "/template", e), nullptr;
             }
             node = CloneTree(*inner->root());
+        } else if (j.contains("overrides")) {
+            Fail(where + "/overrides", "overrides go with a \"template\"");
+            return nullptr;
         } else {
             node = std::make_unique<ViewObject>();
         }
         if (isRoot) ctx.root = node.get();
         for (auto& [key, value] : j.items()) {
             const std::string at = where + "/" + key;
-            if (key == "template" || key == "components" || key == "children") continue;
+            if (key == "template" || key == "overrides" || key == "components" || key == "children")
+                continue;
             if (key == "name") {
                 if (!value.is_string()) return Fail(at, "expected a string"), nullptr;
                 node->SetName(value.get<std::string>());
@@ -293,7 +347,7 @@ std::string LineAndColumn(std::string_view text, size_t byte) {
 }  // namespace
 
 TemplatePtr Template::Parse(std::string_view text, const std::string& file, std::string* error,
-                            const std::vector<std::string>& loading) {
+                            const std::vector<std::string>& loading, const std::string& source) {
     RegisterBuiltinComponents();
     auto fail = [&](const std::string& message) -> TemplatePtr {
         if (error) *error = message;
@@ -306,17 +360,36 @@ TemplatePtr Template::Parse(std::string_view text, const std::string& file, std:
         return fail(file + ": " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                     ": malformed JSON (" + e.what() + ")");
     }
+    std::vector<TemplateLayout::Origin> origins;
+    std::string message;
+    if (!TemplateLayout::Expand(doc, file, source, loading, origins, message)) return fail(message);
+    TemplatePtr t = TemplateBuilder::Build(doc, file, origins, loading, message);
+    return t ? t : fail(message);
+}
+
+TemplatePtr TemplateBuilder::Build(const json& doc, const std::string& file,
+                                   const std::vector<TemplateLayout::Origin>& origins,
+                                   const std::vector<std::string>& loading, std::string& error) {
     LoadContext ctx;
     ctx.file = file;
     ctx.loading = loading;
     ctx.loading.push_back(file);
-    Parser parser{ctx, {}};
+    Parser parser{ctx, origins, {}};
     std::unique_ptr<ViewObject> root = parser.Node(doc, "", true);
-    if (!root) return fail(parser.error);
+    if (!root) {
+        error = parser.error;
+        return nullptr;
+    }
     ctx.root = root.get();
     for (auto& resolve : ctx.deferred) {
         std::string e;
-        if (!resolve(e)) return fail(file + ": " + e);
+        if (resolve(e)) continue;
+        const size_t colon = e.find(": ");
+        std::string at = colon == std::string::npos
+                             ? std::string()
+                             : TemplateLayout::Locate(origins, e.substr(0, colon));
+        error = at.empty() ? file + ": " + e : at + e.substr(colon);
+        return nullptr;
     }
     auto t = std::make_shared<Template>();
     t->path_ = file;
@@ -337,15 +410,6 @@ struct ResourceState {
 ResourceState& Res() {
     static ResourceState s;
     return s;
-}
-
-std::optional<std::string> ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
 }
 
 bool SafeResourcePath(const std::string& path) {
@@ -369,19 +433,38 @@ const std::vector<std::string>& Resources::SearchPaths() {
     return Res().paths;
 }
 
+std::optional<std::string> Resources::ReadFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
 std::optional<std::string> Resources::ResolveFile(const std::string& path,
                                                   std::initializer_list<const char*> extensions) {
+    return ResolveFileAfter(path, {}, extensions);
+}
+
+std::optional<std::string> Resources::ResolveFileAfter(
+    const std::string& path, const std::string& after,
+    std::initializer_list<const char*> extensions) {
     if (!SafeResourcePath(path)) return std::nullopt;
     std::vector<std::string> folders;
     {
         std::lock_guard lock(Res().mutex);
         folders = Res().paths;
     }
+    bool passed = after.empty();
     for (auto& folder : folders) {
         for (const char* ext : extensions) {
             std::filesystem::path f = std::filesystem::path(folder) / (path + ext);
             std::error_code ec;
-            if (std::filesystem::is_regular_file(f, ec)) return f.string();
+            if (!std::filesystem::is_regular_file(f, ec)) continue;
+            if (passed) return f.string();
+            // Files up to and including `after` are skipped.
+            passed = std::filesystem::equivalent(f, after, ec);
         }
     }
     return std::nullopt;
@@ -410,7 +493,7 @@ TemplatePtr Resources::LoadTemplateNested(const std::string& path,
     } else {
         std::vector<std::string> chain = loading;
         chain.push_back(path);
-        t = Template::Parse(*text, path, &message, chain);
+        t = Template::Parse(*text, path, &message, chain, *file);
     }
     if (!t) {
         if (loading.empty()) platform::Log::Error("template load failed: " + message);

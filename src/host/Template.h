@@ -18,14 +18,18 @@ class Template {
   public:
     // Parses a template. On failure returns null and sets `error` to a message naming the file
     // and the place in it ("file: /children/1/components/0/text: expected a string").
+    // A layout file ("base" and "overrides", see TemplateLayout.h) is expanded first; `source`
+    // is the file the text was read from, where the search for its base starts.
     static std::shared_ptr<Template> Parse(std::string_view json, const std::string& file,
                                            std::string* error,
-                                           const std::vector<std::string>& loading = {});
+                                           const std::vector<std::string>& loading = {},
+                                           const std::string& source = {});
 
     const std::string& path() const { return path_; }
     ViewObject* root() const { return root_.get(); }
 
   private:
+    friend struct TemplateBuilder;
     std::string path_;
     std::unique_ptr<ViewObject> root_;
 };
@@ -55,6 +59,11 @@ class Resources {
     // The file that a resource path names, if one exists.
     static std::optional<std::string> ResolveFile(const std::string& path,
                                                   std::initializer_list<const char*> extensions);
+    // The next file of that path in the search order after the file `after`.
+    static std::optional<std::string> ResolveFileAfter(
+        const std::string& path, const std::string& after,
+        std::initializer_list<const char*> extensions);
+    static std::optional<std::string> ReadFile(const std::string& file);
 
     // Used while loading (cycle detection).
     static TemplatePtr LoadTemplateNested(const std::string& path,

@@ -1,6 +1,7 @@
 // The desktop home window's tiles, pages and double click, and the phone main window's
 // company-information tables, with the real templates.
 #include "AccountFixture.h"
+#include "shell/BackStack.h"
 
 namespace account_test {
 namespace {
@@ -135,6 +136,51 @@ TEST_F(MainWindowTest, SettingsButtonOpensTheSettingsPage) {
     EXPECT_TRUE(PageShown(3));
 }
 
+// Every page that a control opens leaves by its own back control and by going back one
+// level; the levels are left in the order they were opened.
+TEST_F(MainWindowTest, EveryOpenedPageLeavesByItsBackControlAndByBack) {
+    shell::BackStack::Clear();
+    JsonData::contrastTexture.emplace("http://x/1.jpg", JsonData::ContrastData{});
+    JsonData::contrastTexture.emplace("http://x/2.jpg", JsonData::ContrastData{});
+    struct Opening {
+        size_t page;
+        std::function<void()> open;
+    };
+    const std::vector<Opening> openings = {
+        {MainWindow::kSetPage,
+         [&] { ASSERT_TRUE(harness->Click(root->Find("TopBar/Set")->Path())); }},
+        {MainWindow::kContrastPage,
+         [&] { ASSERT_TRUE(harness->Click(root->Find("TopBar/Contrast")->Path())); }},
+        {MainWindow::kProofingPage, [&] { window->EnterProofingOnClick(nullptr); }},
+        {MainWindow::kBigMapPage,
+         [&] {
+             window->DoubleOnClick(nullptr);
+             window->DoubleOnClick(nullptr);
+         }},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(window->pages[o.page]->name());
+        o.open();
+        ASSERT_TRUE(PageShown(o.page));
+        const std::string back = window->pages[o.page]->Path() + "/Back";
+        ASSERT_TRUE(harness->IsShown(back));
+        ASSERT_TRUE(harness->Click(back));
+        EXPECT_FALSE(PageShown(o.page));
+        o.open();
+        EXPECT_TRUE(shell::BackStack::Back());
+        EXPECT_FALSE(PageShown(o.page));
+    }
+    // Settings, then the big picture over it: back leaves the big picture first.
+    openings[0].open();
+    openings[3].open();
+    EXPECT_TRUE(shell::BackStack::Back());
+    EXPECT_FALSE(PageShown(MainWindow::kBigMapPage));
+    EXPECT_TRUE(PageShown(MainWindow::kSetPage));
+    EXPECT_TRUE(shell::BackStack::Back());
+    EXPECT_FALSE(PageShown(MainWindow::kSetPage));
+    EXPECT_FALSE(shell::BackStack::Back());
+}
+
 TEST_F(MainWindowTest, DownDataYangPinGoesToTheSampleStripOnlyWhenThereIsOne) {
     auto r = Record("http://x/s.jpg", "S", 3);
     MainWindow::DownDataYangPin(r);  // no strip: nothing happens
@@ -158,12 +204,19 @@ JsonData::CompanyInformation Entry(int id, int nodeType, const char* title,
     return e;
 }
 
-TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglishTitles) {
+// The phone main window on a harness of its own, or null (with the failure recorded).
+host::ViewObject* LoadPhoneMainWindow(std::unique_ptr<host::Harness>& harness) {
     UseLayout("phone");
     harness = std::make_unique<host::Harness>();
     std::string error;
     host::ViewObject* root = harness->Load("Window/Main/MainWindows", nullptr, &error);
-    ASSERT_NE(root, nullptr) << error;
+    EXPECT_NE(root, nullptr) << error;
+    return root;
+}
+
+TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglishTitles) {
+    host::ViewObject* root = LoadPhoneMainWindow(harness);
+    ASSERT_NE(root, nullptr);
     auto* w = root->GetComponent<Phone_MainWindow>();
     ASSERT_NE(w, nullptr);
     auto answer = std::make_shared<JsonData::GetCompanyInformationData>();
@@ -185,6 +238,24 @@ TEST_F(AccountTest, PhoneMainWindowKeepsTheFirstEntryOfAnIdAndEmptyMissingEnglis
     EXPECT_EQ(JsonData::chineseDicCompany.at("5"), "简介");
     EXPECT_EQ(JsonData::inforCompanyIDs.at(5), 1);
     w->BuildCompanyInformation(nullptr, {});
+}
+
+TEST_F(AccountTest, PhoneMinePagesLeaveByTheirBackControls) {
+    host::ViewObject* root = LoadPhoneMainWindow(harness);
+    ASSERT_NE(root, nullptr);
+    harness->RunFrames(1);
+    host::ViewObject* pages = root->Find("MinePages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->childCount(), 4);
+    for (host::ViewObject* page : pages->children()) {
+        SCOPED_TRACE(page->name());
+        page->SetActive(true);
+        shell::BackStack::Push(page);
+        harness->RunFrames(1);
+        ASSERT_TRUE(harness->Click(page->Path() + "/Header/Back"));
+        EXPECT_FALSE(page->activeSelf());
+        EXPECT_FALSE(shell::BackStack::Back());
+    }
 }
 
 // After signing in on the phone, the main window loads the company information from the

@@ -6,6 +6,7 @@
 
 #include "host/Canvas.h"
 #include "host/Harness.h"
+#include "shell/BackStack.h"
 #include "shell/ShellRegistration.h"
 #include "shell/WindowManager.h"
 
@@ -51,12 +52,15 @@ inline constexpr EWindowType kBroken = static_cast<EWindowType>(3005);
 inline constexpr EWindowType kNoWindow = static_cast<EWindowType>(3006);
 inline constexpr EWindowType kMissing = static_cast<EWindowType>(3007);
 inline constexpr EWindowType kWorld = static_cast<EWindowType>(3008);
+inline constexpr EWindowType kPartial2 = static_cast<EWindowType>(3009);
+inline constexpr EWindowType kLocal = static_cast<EWindowType>(3010);
 
 // A start-up scene: a canvas with the screen parent, and the window manager.
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
         HookLog().clear();
+        shell::BackStack::Clear();
         shell::RegisterShellComponents();
         host::RegisterComponent<RecordingWindow>("RecordingWindow",
                                                  [](auto& t) { shell::DescribeWindow(t); });
@@ -73,21 +77,27 @@ class ShellTest : public ::testing::Test {
         screenParent->SetSizeDelta({0, 0});
         screenParent->SetPivot({0, 0});
         worldParent = scene.CreateObject("WorldUIParent");
+        localParent = scene.CreateObject("LocalUIParent");
         managers = scene.CreateObject("Managers");
         managers->SetActive(false);
         wm = managers->AddComponent<WindowManager>();
         wm->ScreenUIParent = screenParent;
-        wm->LocalUIParent = worldParent;
+        wm->LocalUIParent = localParent;
         wm->WorldUIParent = worldParent;
         WindowManager::SetWindowPrefabInfo(kFull, "Test", "Full", true);
-        WindowManager::SetWindowPrefabInfo(kFull2, "Test", "Full", true);
+        WindowManager::SetWindowPrefabInfo(kFull2, "Test", "Full2", true);
         WindowManager::SetWindowPrefabInfo(kPartial, "Test", "Partial", true);
         WindowManager::SetWindowPrefabInfo(kSingle, "Test", "Single", true);
         WindowManager::SetWindowPrefabInfo(kBroken, "Test", "Broken", true);
         WindowManager::SetWindowPrefabInfo(kNoWindow, "Test", "NoWindow", true);
         WindowManager::SetWindowPrefabInfo(kWorld, "Test", "World", true);
+        WindowManager::SetWindowPrefabInfo(kPartial2, "Test", "Partial2", true);
+        WindowManager::SetWindowPrefabInfo(kLocal, "Test", "Local", true);
     }
-    void TearDown() override { harness.reset(); }
+    void TearDown() override {
+        harness.reset();
+        shell::BackStack::Clear();
+    }
 
     // Activates the managers and runs the first frame.
     void Boot() {
@@ -103,6 +113,7 @@ class ShellTest : public ::testing::Test {
     host::ViewObject* canvas = nullptr;
     host::ViewObject* screenParent = nullptr;
     host::ViewObject* worldParent = nullptr;
+    host::ViewObject* localParent = nullptr;
     host::ViewObject* managers = nullptr;
     WindowManager* wm = nullptr;
 };

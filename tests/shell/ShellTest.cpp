@@ -187,22 +187,10 @@ TEST_F(ShellTest, InitCanvasScalesFromTheScreenWidth) {
     EXPECT_NEAR(canvas->rect().width, 1440, 0.5);
 }
 
-TEST_F(ShellTest, ConfigManagerSetsTheFrameRateAndQuitsOnEscapeOrHome) {
-    for (host::Key key : {host::Key::Escape, host::Key::Home}) {
-        host::Application::ResetQuit();
-        auto* o = harness->scene().CreateObject("Config");
-        o->AddComponent<ConfigManager>();
-        harness->RunFrames(1);
-        EXPECT_EQ(host::Time::targetFrameRate(), 30);
-        EXPECT_FALSE(host::Application::quitRequested());
-        host::Input::PressKey(key);
-        harness->RunFrames(1);
-        host::Input::ReleaseKey(key);
-        EXPECT_TRUE(host::Application::quitRequested());
-        harness->scene().Destroy(o);
-        harness->RunFrames(1);
-    }
-    host::Application::ResetQuit();
+TEST_F(ShellTest, ConfigManagerSetsTheFrameRate) {
+    harness->scene().CreateObject("Config")->AddComponent<ConfigManager>();
+    harness->RunFrames(1);
+    EXPECT_EQ(host::Time::targetFrameRate(), 30);
 }
 
 TEST_F(ShellTest, QuitSystemShowsTheConfirmationAndQuitsOnEnter) {

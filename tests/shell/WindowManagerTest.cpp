@@ -55,6 +55,21 @@ TEST_F(ShellTest, UIWindowsArePlacedOverTheScreen) {
     EXPECT_EQ(o->localScale(), (host::Vec3{1, 1, 1}));
 }
 
+TEST_F(ShellTest, LocalAndWorldWindowsGoUnderTheirOwnParents) {
+    Boot();
+    AWindowBase* local = WindowManager::OpenWindow(kLocal, {4, 5, 6}, {});
+    AWindowBase* world = WindowManager::OpenWindow(kWorld, {1, 2, 3}, {});
+    ASSERT_TRUE(local && world);
+    EXPECT_EQ(local->viewObject()->parent(), localParent);
+    EXPECT_EQ(world->viewObject()->parent(), worldParent);
+    for (AWindowBase* w : {local, world}) {
+        EXPECT_EQ(w->viewObject()->GetComponent<host::Canvas>()->renderMode,
+                  host::Canvas::RenderMode::WorldSpace);
+        EXPECT_EQ(w->viewObject()->localScale(), (host::Vec3{0.01f, 0.01f, 1}));
+    }
+    EXPECT_NEAR(local->viewObject()->localPosition().x, 4, 1e-4);
+}
+
 TEST_F(ShellTest, WorldWindowsGoUnderTheWorldParentScaledDown) {
     Boot();
     AWindowBase* w = WindowManager::OpenWindow(kWorld, {1, 2, 3}, {});
@@ -106,7 +121,7 @@ TEST_F(ShellTest, FullWindowHidesAndDeactivatesBelowAndClosingRestores) {
 
     WindowManager::CloseWindow(c);
     // Shown and reactivated from the top down to the first full window (a).
-    EXPECT_EQ(TakeLog(), (Log{"Full(Clone):OnDeactive", "Full(Clone):OnClose",
+    EXPECT_EQ(TakeLog(), (Log{"Full2(Clone):OnDeactive", "Full2(Clone):OnClose",
                               "Partial(Clone):OnActive", "Full(Clone):OnActive"}));
     EXPECT_TRUE(a->viewObject()->activeSelf());
     EXPECT_TRUE(b->viewObject()->activeSelf());
@@ -114,6 +129,45 @@ TEST_F(ShellTest, FullWindowHidesAndDeactivatesBelowAndClosingRestores) {
     EXPECT_EQ(wm->curOpenedWindow.Get(), b);
     ASSERT_EQ(wm->closeWindowList.size(), 1u);
     EXPECT_EQ(wm->closeWindowList[0].Get(), c);
+}
+
+// Bottom to top: partial, full, partial, full. Closing the top shows and reactivates the
+// windows below down to the first full one and stops there: the bottom partial window, under
+// that full window, stays hidden and inactive.
+TEST_F(ShellTest, ClosingStopsTheWalkAtTheFirstFullWindow) {
+    Boot();
+    auto* p1 = Open(kPartial);
+    harness->RunFrames(1);
+    auto* f1 = Open(kFull);
+    harness->RunFrames(1);
+    auto* p2 = Open(kPartial2);
+    harness->RunFrames(1);
+    auto* f2 = Open(kFull2);
+    ASSERT_TRUE(p1 && f1 && p2 && f2);
+    harness->RunFrames(1);
+    for (auto* w : {p1, f1, p2}) {
+        EXPECT_FALSE(w->viewObject()->activeSelf());
+        EXPECT_FALSE(w->IsActived());
+    }
+    TakeLog();
+    WindowManager::CloseWindow(f2);
+    EXPECT_EQ(TakeLog(), (Log{"Full2(Clone):OnDeactive", "Full2(Clone):OnClose",
+                              "Partial2(Clone):OnActive", "Full(Clone):OnActive"}));
+    EXPECT_TRUE(p2->viewObject()->activeSelf());
+    EXPECT_TRUE(f1->viewObject()->activeSelf());
+    EXPECT_FALSE(p1->viewObject()->activeSelf());
+    EXPECT_FALSE(p1->IsActived());
+    EXPECT_EQ(wm->curOpenedWindow.Get(), p2);
+
+    // Closing down to f1 leaves p1 covered still; closing f1 uncovers it.
+    WindowManager::CloseWindow(p2);
+    EXPECT_FALSE(p1->viewObject()->activeSelf());
+    TakeLog();
+    WindowManager::CloseWindow(f1);
+    EXPECT_EQ(TakeLog(),
+              (Log{"Full(Clone):OnDeactive", "Full(Clone):OnClose", "Partial(Clone):OnActive"}));
+    EXPECT_TRUE(p1->viewObject()->activeSelf());
+    EXPECT_EQ(wm->curOpenedWindow.Get(), p1);
 }
 
 TEST_F(ShellTest, NonFullWindowLeavesWindowsBelowVisibleAndActive) {
@@ -204,8 +258,8 @@ TEST_F(ShellTest, CloseAllReturnsToTheFirstWindow) {
     harness->RunFrames(1);
     TakeLog();
     WindowManager::CloseAllWindowReturnToFirst();
-    // No OnClose for the windows closed this way.
-    EXPECT_EQ(TakeLog(), (Log{"Full(Clone):OnDeactive", "Full(Clone):OnActive"}));
+    // No OnClose for the windows closed this way; c (the top) is the only active one above a.
+    EXPECT_EQ(TakeLog(), (Log{"Full2(Clone):OnDeactive", "Full(Clone):OnActive"}));
     EXPECT_EQ(wm->openedWindowList.size(), 1u);
     EXPECT_EQ(wm->curOpenedWindow.Get(), a);
     EXPECT_TRUE(a->viewObject()->activeSelf());
