@@ -10,7 +10,7 @@ std::string Bytes(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }
 
-TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheProtectedRecordAfterLogin) {
+TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheRememberedNameAfterLogin) {
     StartDemo();
     const auto oldFile = data.path() / "playerInfo.dat";
     WriteAll(oldFile, Bytes(LoginStream(catalog_demo::Server::DemoLogin(), DemoPassword())));
@@ -20,19 +20,23 @@ TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheProtectedRecordAfterLog
 
     ClickEnter();
     ASSERT_TRUE(Pump([this] { return MainShown(); }));
+    SettleRemembered();
     EXPECT_FALSE(std::filesystem::exists(oldFile));
-    auto remembered = account::RememberedLogin::Read();
+    auto remembered = Remembered();
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->name, catalog_demo::Server::DemoLogin());
+    EXPECT_EQ(FilesHolding(DemoPassword()), std::vector<std::string>{});
 }
 
-TEST_F(AccountTest, ProtectedRecordWinsOverTheOldFile) {
+TEST_F(AccountTest, TheRememberedNameWinsOverTheOldFile) {
     StartRecorder();
-    ASSERT_TRUE(account::RememberedLogin::Write("bob", "pw-b"));
+    const auto written = account::RememberedLogin::WriteNow(data.path(), "bob", "pw-b");
+    EXPECT_TRUE(written.nameStored);
+    EXPECT_FALSE(written.passwordStored);
     WriteAll(data.path() / "playerInfo.dat", Bytes(LoginStream("old", "pw-old")));
     Boot("phone");
     EXPECT_EQ(login->loginUserName->text(), "bob");
-    EXPECT_EQ(login->loginPassWord->text(), "pw-b");
+    EXPECT_EQ(login->loginPassWord->text(), "");
 }
 
 struct BadFile {
