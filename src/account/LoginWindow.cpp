@@ -54,7 +54,8 @@ void LoginWindow::Awake() {
 
 void LoginWindow::BindFormKeys() {
     host::Selectable::SetTabOrder({loginUserName.Get(), loginPassWord.Get()});
-    host::Selectable::SetTabOrder({userName.Get(), passWard.Get(), phoneNumber.Get(), e_mail.Get()});
+    host::Selectable::SetTabOrder(
+        {userName.Get(), passWard.Get(), phoneNumber.Get(), e_mail.Get()});
     const host::Ref<LoginWindow> self(this);
     if (host::InputField* f = loginUserName.Get()) {
         f->onSubmit.Add([self](const std::string&) {
@@ -252,13 +253,13 @@ void LoginWindow::RegisterEnterHomePageOnClick(host::ViewObject*) {
     model.Email = TextOf(e_mail);
     registeredName_ = TextOf(userName);
     ShowRegisterHint();
-    registerTask_ = scene->tasks().Start(
-        net, net->PostRegisterAnswer(
-                 [self = host::Ref<LoginWindow>(this)](
-                     const std::shared_ptr<JsonData::Register>& answer) {
-                     if (LoginWindow* w = self.Get()) w->JudgeRegister(answer);
-                 },
-                 std::move(model)));
+    registerTask_ =
+        scene->tasks().Start(net, net->PostRegisterAnswer(
+                                      [self = host::Ref<LoginWindow>(this)](
+                                          const std::shared_ptr<JsonData::Register>& answer) {
+                                          if (LoginWindow* w = self.Get()) w->JudgeRegister(answer);
+                                      },
+                                      std::move(model)));
 }
 
 void LoginWindow::JudgeRegister(const std::shared_ptr<JsonData::Register>& CallBackData) {

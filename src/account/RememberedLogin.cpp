@@ -89,9 +89,10 @@ RememberResult RememberedLogin::WriteNow(const fs::path& folder, const std::stri
         // A record left from an earlier login must not outlive this one.
         if (store.Available()) store.Clear();
         result.why = why;
-        platform::Log::Warning("remembered login: only the login name is remembered, not the "
-                               "password: " +
-                               why);
+        platform::Log::Warning(
+            "remembered login: only the login name is remembered, not the "
+            "password: " +
+            why);
     }
 
     RemoveEncryptedFiles(folder);
@@ -117,8 +118,7 @@ void RememberedLogin::Read(std::function<void(std::optional<RememberedCredential
 void RememberedLogin::Write(std::string name, std::string password,
                             std::function<void(const RememberResult&)> done) {
     const fs::path folder = Folder();
-    const bool queued = Jobs().Post([folder, name = std::move(name),
-                                     password = std::move(password),
+    const bool queued = Jobs().Post([folder, name = std::move(name), password = std::move(password),
                                      done = std::move(done)]() mutable {
         const RememberResult result = WriteNow(folder, name, password);
         if (done) {

@@ -152,20 +152,19 @@ const SecretLibrary& Secret() {
 }
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "org.vintorelk.Credential",
-        SECRET_SCHEMA_NONE,
-        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-         {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
-         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
+    static const SecretSchema schema = {"org.vintorelk.Credential",
+                                        SECRET_SCHEMA_NONE,
+                                        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -282,8 +281,9 @@ std::optional<Credential> ServiceLookup(const RecordAttributes& a, double second
     }
     Deadline deadline(seconds);
     GError* error = nullptr;
-    gchar* text = Secret().secret_password_lookup_sync_(
-        Schema(), deadline.get(), &error, "key", a.key.c_str(), "folder", a.folder.c_str(), nullptr);
+    gchar* text =
+        Secret().secret_password_lookup_sync_(Schema(), deadline.get(), &error, "key",
+                                              a.key.c_str(), "folder", a.folder.c_str(), nullptr);
     if (!text) {
         if (error) message = TakeError(error);
         return std::nullopt;
@@ -410,8 +410,7 @@ bool CredentialStore::Save(const Credential& credential, std::string* error) con
     };
     if (!ValidKey(key_)) return fail("unusable key name");
     if (!SodiumReady()) return fail("libsodium could not start");
-    if (credential.login.size() + credential.password.size() + key_.size() + 16 >
-        kMaxRecordBytes) {
+    if (credential.login.size() + credential.password.size() + key_.size() + 16 > kMaxRecordBytes) {
         return fail("record too large");
     }
     if (!Available()) return fail(kNoService);

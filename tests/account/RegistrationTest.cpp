@@ -38,8 +38,7 @@ TEST_F(RegistrationTest, SameNamedCompaniesAreToldApartAndTheChosenOneIsRegister
     OpenPage();
     ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/Cancel")));
     OpenPage();  // a second opening replaces the list
-    EXPECT_EQ(login->tempNames,
-              (std::vector<std::string>{"甲公司 (11)", "乙公司", "甲公司 (13)"}));
+    EXPECT_EQ(login->tempNames, (std::vector<std::string>{"甲公司 (11)", "乙公司", "甲公司 (13)"}));
     EXPECT_EQ(login->companyIds, (std::vector<std::int32_t>{11, 12, 13}));
     EXPECT_EQ(login->companyDrop->options.size(), 3u);
     EXPECT_EQ(Caption(), "甲公司 (11)");
@@ -178,7 +177,8 @@ TEST_F(RegistrationTest, TheSecondOfTwoSameNamedDemoCompaniesIsTheOneRegistered)
     Fill("second-company", "second-pass-1");
     ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/Submit")));
     ASSERT_TRUE(Settle());
-    ASSERT_FALSE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage")) << login->registerTips->text;
+    ASSERT_FALSE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage"))
+        << login->registerTips->text;
 
     TypeLogin("second-company", "second-pass-1");
     ClickEnter();
@@ -210,7 +210,8 @@ TEST_F(RegistrationTest, KeyboardFillsAndSubmitsTheRegistrationThenSignsIn) {
     EXPECT_TRUE(login->e_mail->isFocused());
     Press(host::Key::Enter);
     ASSERT_TRUE(Settle());
-    ASSERT_FALSE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage")) << login->registerTips->text;
+    ASSERT_FALSE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage"))
+        << login->registerTips->text;
     EXPECT_EQ(login->loginUserName->text(), "kbd-user");
 
     ASSERT_TRUE(harness->Type(LoginPath("Form/PassWord"), "kbd-pass-1"));

@@ -10,11 +10,18 @@ std::string Bytes(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }
 
+// Without a Secret Service (the bus points nowhere): the old clear-text file still fills the
+// form once; after the login only the name is on disk, and the encrypted record of an earlier
+// version is gone with its key.
 TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheRememberedNameAfterLogin) {
     StartDemo();
     const auto oldFile = data.path() / "playerInfo.dat";
     WriteAll(oldFile, Bytes(LoginStream(catalog_demo::Server::DemoLogin(), DemoPassword())));
+    WriteAll(data.path() / "playerInfo.secret", "VKCRED1 encrypted record");
+    WriteAll(data.path() / "playerInfo.key", std::string(32, 'k'));
     Boot("desktop");
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "playerInfo.secret"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "playerInfo.key"));
     EXPECT_EQ(login->loginUserName->text(), catalog_demo::Server::DemoLogin());
     EXPECT_EQ(login->loginPassWord->text(), DemoPassword());
 
@@ -25,7 +32,9 @@ TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheRememberedNameAfterLogi
     auto remembered = Remembered();
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->name, catalog_demo::Server::DemoLogin());
+    EXPECT_EQ(remembered->password, std::nullopt);
     EXPECT_EQ(FilesHolding(DemoPassword()), std::vector<std::string>{});
+    EXPECT_TRUE(LogHas("only the login name is remembered, not the password"));
 }
 
 TEST_F(AccountTest, TheRememberedNameWinsOverTheOldFile) {

@@ -3,15 +3,12 @@
 // else, the record belongs to one data folder, and reads and writes run off the main thread in
 // the order they were asked for. Without a Secret Service: only the name, and frames never wait
 // for the session bus.
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
 #include "AccountFixture.h"
 #include "account/RememberedNameFile.h"
+#include "support/SilentUnixSocket.h"
 
 namespace account_test {
 namespace {
@@ -81,7 +78,8 @@ TEST_F(SecretServiceTest, TwoDataFoldersNeverShareALogin) {
     EXPECT_EQ(Describe(RememberedLogin::ReadNow(b.path())), "bob/pw-b");
     EXPECT_EQ(Describe(RememberedLogin::ReadNow(copy.path())), "nothing");
 
-    fs::copy(a.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(a.path(), copy.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     EXPECT_EQ(Describe(RememberedLogin::ReadNow(copy.path())), "alice/(no password)");
 
     // A new login in one profile leaves the other one as it was.
@@ -138,15 +136,9 @@ TEST_F(SecretServiceTest, ReadsAndWritesRunOffTheMainThreadInTheOrderAskedFor) {
 // A session bus that takes the connection and never says a word: the remembered login is read
 // on a worker, the frames go on meanwhile, and what the user typed in the meantime stays.
 TEST_F(AccountTest, ASilentSessionBusHoldsUpNoFrameAndOverwritesNothing) {
-    const fs::path socketPath = data.path() / "silent-bus";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(fd, 8), 0);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath.string()).c_str(), 1);
+    support::SilentUnixSocket bus(data.path() / "silent-bus");
+    ASSERT_TRUE(bus.ok());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
     ASSERT_TRUE(account::RememberedNameFile(data.path()).Write("remembered"));
 
     StartRecorder();
@@ -164,7 +156,6 @@ TEST_F(AccountTest, ASilentSessionBusHoldsUpNoFrameAndOverwritesNothing) {
         ++frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::close(fd);
     ASSERT_TRUE(answered);
     EXPECT_GT(frames, 10) << "the read waited for the bus while frames went on";
     EXPECT_LT(longest, std::chrono::milliseconds(100));

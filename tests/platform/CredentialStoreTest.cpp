@@ -2,13 +2,12 @@
 #include "platform/Log.h"
 
 #include "TempFolder.h"
+#include "support/SilentUnixSocket.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,8 +92,8 @@ TEST(CredentialStore, WithoutASecretServiceNothingIsStoredAndNothingIsWritten) {
 TEST(CredentialStore, TheEncryptedFileAndKeyOfEarlierVersionsAreRemoved) {
     TempFolder temp;
     const auto files = CredentialStore::LegacyFiles(temp.path(), "login");
-    ASSERT_EQ(files, (std::vector<fs::path>{temp.path() / "login.secret",
-                                            temp.path() / "login.key"}));
+    ASSERT_EQ(files,
+              (std::vector<fs::path>{temp.path() / "login.secret", temp.path() / "login.key"}));
     for (const auto& f : files) WriteAll(f, "old");
     WriteAll(temp.path() / "other.key", "not ours");
     EXPECT_TRUE(CredentialStore::RemoveLegacyFiles(temp.path(), "login"));
@@ -109,8 +108,8 @@ TEST(CredentialStore, TheFolderAttributeNamesOneFolderOneWay) {
     fs::create_directory_symlink(temp.path() / "a", temp.path() / "link");
     const std::string a = CredentialStore("k", In(temp.path() / "a")).FolderAttribute();
     EXPECT_EQ(a, fs::canonical(temp.path() / "a").string());
-    for (const fs::path& same : {temp.path() / "a" / "", temp.path() / "a" / "b" / "..",
-                                 temp.path() / "link"}) {
+    for (const fs::path& same :
+         {temp.path() / "a" / "", temp.path() / "a" / "b" / "..", temp.path() / "link"}) {
         EXPECT_EQ(CredentialStore("k", In(same)).FolderAttribute(), a) << same;
     }
     EXPECT_NE(CredentialStore("k", In(temp.path() / "a" / "b")).FolderAttribute(), a);
@@ -130,22 +129,14 @@ TEST(SecretServiceProbe, NoSessionBusMeansNoStore) {
 }
 
 TEST(SecretServiceProbe, ABusThatNeverAnswersTimesOut) {
-    // A socket that accepts connections into its backlog but never says a word.
     TempFolder temp;
-    const fs::path socketPath = temp.path() / "bus";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath.string()).c_str(), 1);
+    support::SilentUnixSocket bus(temp.path() / "bus");
+    ASSERT_TRUE(bus.ok());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(CredentialStore::SecretServiceAvailable(0.3));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    ::close(fd);
 }
 
 TEST(SecretServiceProbe, ABusWithoutASecretServiceIsNotUsed) {
