@@ -1,5 +1,6 @@
 #include "account/LoginWindow.h"
 
+#include <algorithm>
 #include <map>
 
 #include "account/RememberedLogin.h"
@@ -45,6 +46,7 @@ void LoginWindow::Awake() {
     if (host::Text* t = registerTips.Get()) {
         registerHint_ = t->text;
         registerHintColor_ = t->color;
+        registerHintSize_ = t->fontSize;
     }
     BindFormKeys();
     Load();
@@ -166,6 +168,7 @@ void LoginWindow::ShowRegisterHint() {
     if (!t) return;
     t->text = registerHint_;
     t->color = registerHintColor_;
+    t->fontSize = registerHintSize_;
 }
 
 void LoginWindow::ShowRegisterRefusal(const std::string& message) {
@@ -174,6 +177,11 @@ void LoginWindow::ShowRegisterRefusal(const std::string& message) {
     t->text = message;
     const host::Text* loginTips = errorTips.Get();
     t->color = loginTips ? loginTips->color : kErrorColor;
+    // A message longer than the line gets a smaller font (down to 60 %) rather than lose its end.
+    t->fontSize = registerHintSize_;
+    const float room = t->viewObject() ? t->viewObject()->rect().height : 0;
+    const int smallest = std::max(1, registerHintSize_ * 6 / 10);
+    while (room > 0 && t->fontSize > smallest && t->preferredHeight() > room) --t->fontSize;
 }
 
 void LoginWindow::RegisterOnClick(host::ViewObject*) {

@@ -107,6 +107,7 @@ class LoginWindow : public AWindowBase {
     // The registration page's hint as configured.
     std::string registerHint_;
     host::Color registerHintColor_;
+    int registerHintSize_ = 0;
     // The request task of the registration in flight (0: none), and the login name it sends.
     std::uint64_t registerTask_ = 0;
     std::string registeredName_;

@@ -104,6 +104,7 @@ TEST_F(RegistrationTest, RefusedRegistrationKeepsThePageOpenWithTheServiceMessag
     const std::string hint = login->registerTips->text;
     ASSERT_FALSE(hint.empty());
     const host::Color hintColor = login->registerTips->color;
+    const int hintSize = login->registerTips->fontSize;
     struct Refusal {
         const char* what;
         std::string name, password, message;
@@ -121,6 +122,9 @@ TEST_F(RegistrationTest, RefusedRegistrationKeepsThePageOpenWithTheServiceMessag
         EXPECT_TRUE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage")) << r.what;
         EXPECT_EQ(login->registerTips->text, r.message) << r.what;
         EXPECT_EQ(login->registerTips->color, login->errorTips->color) << r.what;
+        EXPECT_LE(login->registerTips->preferredHeight(),
+                  login->registerTips->viewObject()->rect().height)
+            << r.what << ": the whole message fits its line";
         EXPECT_EQ(login->loginUserName->text(), "") << r.what;
         EXPECT_FALSE(Shown("Overlay/Loading")) << r.what;
     }
@@ -134,6 +138,7 @@ TEST_F(RegistrationTest, RefusedRegistrationKeepsThePageOpenWithTheServiceMessag
     OpenPage();
     EXPECT_EQ(login->registerTips->text, hint) << "a new opening shows the hint again";
     EXPECT_EQ(login->registerTips->color, hintColor);
+    EXPECT_EQ(login->registerTips->fontSize, hintSize);
 }
 
 // An answer without a message still says that the registration was refused; pressing submit
