@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/Utf8.h"
+#include "account/Utf8Check.h"
 
 namespace account {
 namespace fs = std::filesystem;
@@ -26,14 +26,9 @@ struct Fd {
     }
 };
 
-// Invalid bytes decode as U+FFFD, so only valid UTF-8 comes back unchanged.
-bool ValidUtf8(const std::string& s) {
-    return host::utf8::Encode(host::utf8::Decode(s)) == s;
-}
-
 bool Acceptable(const std::string& name) {
     return !name.empty() && name.size() <= RememberedNameFile::kMaxBytes &&
-           name.find('\0') == std::string::npos && ValidUtf8(name);
+           name.find('\0') == std::string::npos && IsValidUtf8(name);
 }
 
 bool WriteAll(int fd, const char* p, std::size_t n) {

@@ -1,7 +1,6 @@
 // The remembered login name file: round trip, replacement, and every file that must read as
 // absent (bounded in bytes, plain files only, UTF-8 without NUL).
 #include "account/RememberedNameFile.h"
-#include "platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,13 +17,19 @@ namespace {
 
 class NameFile : public ::testing::Test {
   protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vintorelk-name-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        file_ = RememberedNameFile(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
     void Put(const std::string& bytes) {
         std::ofstream(file_.Path(), std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    TempFolder temp_;
-    const fs::path folder_ = temp_.path();
-    RememberedNameFile file_{folder_};
+    fs::path folder_;
+    RememberedNameFile file_{fs::path()};
 };
 
 TEST_F(NameFile, WritesReplacesAndDeletesThePlainName) {
