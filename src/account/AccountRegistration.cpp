@@ -39,7 +39,8 @@ void RegisterAccountComponents() {
                 .Add("phoneNumber", &LoginWindow::phoneNumber)
                 .Add("e_mail", &LoginWindow::e_mail)
                 .Add("loginPassWord", &LoginWindow::loginPassWord)
-                .Add("loginUserName", &LoginWindow::loginUserName);
+                .Add("loginUserName", &LoginWindow::loginUserName)
+                .Add("registerTips", &LoginWindow::registerTips);
         });
         host::RegisterComponent<LoginWindowButton>("LoginWindowButton", [](auto& t) {
             t.Add("window", &LoginWindowButton::window).Add("action", &LoginWindowButton::action);

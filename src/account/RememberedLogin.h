@@ -2,22 +2,41 @@
 // The remembered login: the name and password of the last successful login, filled into the
 // login form the next time it is created.
 //
-// Written in the protected form only: a record of platform::CredentialStore under the key
-// "playerInfo" (the desktop Secret Service, or an encrypted file in the data folder whose key
-// is kept in a separate file readable by the user only). The old clear-text file
-// "playerInfo.dat" of earlier versions is read when there is no protected record, and deleted
-// whenever the login is written again. A record or file that cannot be read is absent.
+// Where it is kept:
+//  - the login name in the file "playerInfo.name" in the data folder (RememberedNameFile);
+//  - the password only in the desktop Secret Service (platform::CredentialStore, key
+//    "playerInfo", attribute "folder" = the data folder, so two profiles never share a login).
+// Without a Secret Service only the name is remembered: no password goes to disk in any form,
+// and the log says why the password is not remembered.
+//
+// Older files: the clear-text "playerInfo.dat" (.NET binary serialisation) is read when there
+// is nothing newer and deleted whenever the login is written again; the encrypted
+// "playerInfo.secret" and its key "playerInfo.key" beside it (readable by anyone who can copy
+// the folder) are deleted by every read and write. A record or file that cannot be read is
+// absent.
+//
+// Reading and writing talk to the Secret Service, which may take seconds: Read and Write run
+// on a worker thread, one after another in the order they were asked for, and hand their result
+// to the main thread. ReadNow and WriteNow are the same steps, blocking.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-
-#include "platform/CredentialStore.h"
 
 namespace account {
 
 struct RememberedCredentials {
     std::string name;
-    std::string password;
+    // None when only the name is remembered.
+    std::optional<std::string> password;
+};
+
+// What writing the remembered login kept.
+struct RememberResult {
+    bool nameStored = false;
+    bool passwordStored = false;
+    // Why the password (or the name) is not remembered; empty when both are.
+    std::string why;
 };
 
 class RememberedLogin {
@@ -25,25 +44,27 @@ class RememberedLogin {
     static constexpr const char* kCredentialKey = "playerInfo";
 
     struct Settings {
-        // Folder of the old file and of the credential store's file backend; empty: the
-        // data folder.
+        // The folder of the files and the Secret Service record's "folder"; empty: the data
+        // folder.
         std::filesystem::path folder;
-        platform::CredentialBackend backend = platform::CredentialBackend::Automatic;
     };
-    // Process-wide settings (tests point them at a temporary folder).
+    // Process-wide settings (tests point them at a temporary folder). Main thread only.
     static Settings& settings();
+    // settings().folder, or the data folder.
+    static std::filesystem::path Folder();
 
-    // The protected record, else the old file; nothing when neither can be read.
-    static std::optional<RememberedCredentials> Read();
-    // Stores the protected record, replacing any earlier one, and deletes the old file. False
-    // when the record could not be stored (the old file is deleted all the same: it holds the
-    // password in the clear).
-    static bool Write(const std::string& name, const std::string& password);
+    // Off the main thread; `done` runs on the main thread (at a following frame).
+    static void Read(std::function<void(std::optional<RememberedCredentials>)> done);
+    static void Write(std::string name, std::string password,
+                      std::function<void(const RememberResult&)> done = {});
+    // Waits until every Read and Write asked for so far has run (their `done` runs at the next
+    // frame after that). For tests and the end of the program.
+    static void WaitIdle();
 
-    static std::filesystem::path OldFilePath();
-
-  private:
-    static platform::CredentialStore Store();
+    // Blocking forms, for any thread.
+    static std::optional<RememberedCredentials> ReadNow(const std::filesystem::path& folder);
+    static RememberResult WriteNow(const std::filesystem::path& folder, const std::string& name,
+                                   const std::string& password);
 };
 
 }  // namespace account

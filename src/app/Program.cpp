@@ -99,6 +99,9 @@ std::optional<host::Key> KeyOf(SDL_Keycode k) {
             return host::Key::Right;
         case SDLK_TAB:
             return host::Key::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return host::Key::Shift;
         default:
             return std::nullopt;
     }

@@ -148,7 +148,9 @@ void DescribeSelectable(FieldTable<T>& t) {
     t.Add("interactable", &Selectable::interactable)
         .Add("transition", &Selectable::transition)
         .Add("colors", &Selectable::colors)
-        .Add("targetGraphic", &Selectable::targetGraphic);
+        .Add("targetGraphic", &Selectable::targetGraphic)
+        .Add("selectOnNext", &Selectable::selectOnNext)
+        .Add("selectOnPrevious", &Selectable::selectOnPrevious);
 }
 }  // namespace
 

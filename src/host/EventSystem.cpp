@@ -5,6 +5,7 @@
 
 #include "host/Input.h"
 #include "host/Scene.h"
+#include "host/Selectable.h"
 #include "host/Time.h"
 #include "platform/Log.h"
 
@@ -69,6 +70,18 @@ void EventSystem::Process() {
         ProcessPointer(st, t.position, t.began, up, true);
         if (up) pointers_.erase(t.fingerId);
     }
+    Navigate();
+}
+
+void EventSystem::Navigate() {
+    if (!Input::GetKeyDown(Key::Tab)) return;
+    ViewObject* current = selected();
+    if (!current || !current->activeInHierarchy()) return;
+    const Selectable* from = current->GetComponent<Selectable>();
+    if (!from) return;
+    const bool back = Input::GetKey(Key::Shift);
+    Selectable* to = back ? from->FindSelectableOnPrevious() : from->FindSelectableOnNext();
+    if (to) to->Select();
 }
 
 void EventSystem::ProcessPointer(PointerState& st, Vec2 position, bool down, bool up, bool touch) {

@@ -2,7 +2,8 @@
 // The event system: hit-tests pointers (the mouse is pointer -1, touches 0..) against the
 // raycast targets in draw order and sends down, up, click (with click count), enter, exit,
 // begin-drag, drag, end-drag, drop, scroll and selection events to the nearest handler on the
-// path to the root. It keeps the selected object.
+// path to the root. It keeps the selected object, and Tab (Shift+Tab) moves the selection along
+// the selected Selectable's keyboard order (Selectable::selectOnNext / selectOnPrevious).
 #include <exception>
 #include <map>
 #include <string>
@@ -61,6 +62,7 @@ class EventSystem {
     void Release(PointerState& st, ViewObject* hit);
     void Drag(PointerState& st);
     void EnterExit(PointerEventData& e, ViewObject* enter);
+    void Navigate();
 
     Scene& scene_;
     DrawList drawList_;

@@ -9,7 +9,8 @@
 
 namespace host {
 
-enum class Key { Escape, Home, Enter, Backspace, Delete, Left, Right, Tab, Other };
+// Shift is held while Shift+Tab moves back through a form.
+enum class Key { Escape, Home, Enter, Backspace, Delete, Left, Right, Tab, Shift, Other };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 

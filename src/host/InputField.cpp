@@ -4,6 +4,7 @@
 
 #include "host/Input.h"
 #include "host/Keyboard.h"
+#include "host/Time.h"
 #include "host/ViewObject.h"
 #include "platform/Utf8.h"
 
@@ -45,9 +46,15 @@ bool InputField::Accepts(char32_t c, size_t position, std::u32string_view curren
     }
 }
 
+void InputField::Select() {
+    Selectable::Select();
+    ActivateInputField();
+}
+
 void InputField::ActivateInputField() {
     if (focused_ || readOnly || !IsInteractable()) return;
     focused_ = true;
+    activatedFrame_ = Time::frameCount();
     caret_ = static_cast<int>(platform::utf8::Length(text_));
     if (TouchScreenKeyboard::isSupported())
         keyboard_ = TouchScreenKeyboard::Open(text_, contentType == ContentType::Password);
@@ -65,6 +72,11 @@ void InputField::DeactivateInputField() {
     keyboard_.reset();
     RefreshDisplay();
     onEndEdit.Raise(text_);
+}
+
+void InputField::Submit() {
+    DeactivateInputField();
+    onSubmit.Raise(text_);
 }
 
 void InputField::InsertText(const std::string& s) {
@@ -165,12 +177,17 @@ void InputField::Update() {
     if (Input::GetKeyDown(Key::Right)) MoveCaret(1);
     if (Input::compositionString() != composition_) SetComposition(Input::compositionString());
     if (keyboard_ && keyboard_->status() != TouchScreenKeyboard::Status::Visible) {
-        DeactivateInputField();
+        if (keyboard_->status() == TouchScreenKeyboard::Status::Done) {
+            Submit();
+        } else {
+            DeactivateInputField();
+        }
         return;
     }
-    if (Input::GetKeyDown(Key::Enter) && lineType != LineType::MultiLineNewline) {
+    if (Input::GetKeyDown(Key::Enter) && lineType != LineType::MultiLineNewline &&
+        activatedFrame_ != Time::frameCount()) {
         TouchScreenKeyboard::ReportDone();
-        DeactivateInputField();
+        Submit();
     }
 }
 

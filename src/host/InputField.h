@@ -1,6 +1,11 @@
 #pragma once
 // A single- or multi-line text entry: text, placeholder, content type (a password is shown
-// masked), caret, input-method composition, value-changed and end-edit handlers.
+// masked), caret, input-method composition, value-changed, end-edit and submit handlers.
+//
+// Enter (or "done" on the on-screen keyboard) ends the edit and submits: onEndEdit, then
+// onSubmit. Leaving the field in any other way (a click elsewhere, Tab, hiding it) only ends
+// the edit. A field that started editing in this frame does not take this frame's Enter, so a
+// submit handler that moves on to the next field does not submit that one as well.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +43,7 @@ class InputField : public Selectable, public IPointerClickHandler {
 
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
+    Event<const std::string&> onSubmit;
 
     const std::string& text() const { return text_; }
     // Replaces the text (raises onValueChanged when it changed).
@@ -45,6 +51,8 @@ class InputField : public Selectable, public IPointerClickHandler {
     void SetTextWithoutNotify(const std::string& value);
 
     bool isFocused() const { return focused_; }
+    // Selects the field and starts editing it.
+    void Select() override;
     void ActivateInputField();
     // Leaves the field and reports end-edit.
     void DeactivateInputField();
@@ -71,12 +79,15 @@ class InputField : public Selectable, public IPointerClickHandler {
     // Whether `c` may go in at `position` of `current` under the content type.
     bool Accepts(char32_t c, size_t position, std::u32string_view current) const;
     void RefreshDisplay();
+    // Ends the edit and raises onSubmit.
+    void Submit();
 
     std::string text_;
     std::string composition_;
     int caret_ = 0;
     bool focused_ = false;
     bool textSet_ = false;
+    long long activatedFrame_ = -1;
     std::shared_ptr<TouchScreenKeyboard> keyboard_;
 
   public:

@@ -1,5 +1,7 @@
 #include "host/Selectable.h"
 
+#include "host/EventSystem.h"
+#include "host/Scene.h"
 #include "host/ViewObject.h"
 
 namespace host {
@@ -40,6 +42,45 @@ Color Selectable::CurrentTint() const {
 void Selectable::ApplyTint() {
     if (transition != Transition::ColorTint) return;
     if (Graphic* g = targetGraphic.Get()) g->tint = CurrentTint();
+}
+
+void Selectable::Select() {
+    ViewObject* self = viewObject();
+    Scene* scene = self ? self->scene() : nullptr;
+    if (scene) scene->events().SetSelected(self);
+}
+
+Selectable* Selectable::FindAlong(Ref<Selectable> Selectable::*link) const {
+    // Bounded by the number of steps, so that a chain that loops without coming back here
+    // (a → b → c → b) ends as well.
+    constexpr int kMaxSteps = 256;
+    const Selectable* at = this;
+    for (int i = 0; i < kMaxSteps; ++i) {
+        Selectable* next = (at->*link).Get();
+        if (!next || next == this) return nullptr;
+        if (next->IsInteractable()) return next;
+        at = next;
+    }
+    return nullptr;
+}
+
+Selectable* Selectable::FindSelectableOnNext() const {
+    return FindAlong(&Selectable::selectOnNext);
+}
+
+Selectable* Selectable::FindSelectableOnPrevious() const {
+    return FindAlong(&Selectable::selectOnPrevious);
+}
+
+void Selectable::SetTabOrder(const std::vector<Selectable*>& order) {
+    std::vector<Selectable*> ring;
+    for (Selectable* s : order)
+        if (s) ring.push_back(s);
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        ring[i]->selectOnNext.Reset(ring[(i + 1) % n]);
+        ring[i]->selectOnPrevious.Reset(ring[(i + n - 1) % n]);
+    }
 }
 
 void Selectable::Awake() {

@@ -1,5 +1,8 @@
 #pragma once
-// Selectable: the interactive widget base with its four state tints; Button: click handlers.
+// Selectable: the interactive widget base with its four state tints and its place in the
+// keyboard order of a form; Button: click handlers.
+#include <vector>
+
 #include "host/Component.h"
 #include "host/Event.h"
 #include "host/EventData.h"
@@ -31,6 +34,10 @@ class Selectable : public Component,
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     Ref<Graphic> targetGraphic;  // defaults to the Graphic on the same object
+    // The keyboard order: where Tab (selectOnNext) and Shift+Tab (selectOnPrevious) move the
+    // selection from this one. Unset: the key does nothing here.
+    Ref<Selectable> selectOnNext;
+    Ref<Selectable> selectOnPrevious;
 
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     void SetInteractable(bool value);
@@ -40,6 +47,18 @@ class Selectable : public Component,
     bool isPointerInside() const { return pointerInside_; }
     bool isPointerDown() const { return pointerDown_; }
     bool hasSelection() const { return selected_; }
+
+    // Makes this the selected object of its scene's event system. An input field also starts
+    // editing (see InputField::Select).
+    virtual void Select();
+    // The first selectable along selectOnNext (selectOnPrevious) that can take the selection
+    // now (interactable and shown); those that cannot are passed over. Null when there is none
+    // other than this one.
+    Selectable* FindSelectableOnNext() const;
+    Selectable* FindSelectableOnPrevious() const;
+    // Links `order` into a ring: Tab moves from each one to the next and from the last to the
+    // first, Shift+Tab the other way. Null entries are left out.
+    static void SetTabOrder(const std::vector<Selectable*>& order);
 
     void Awake() override;
     void OnEnable() override;
@@ -55,6 +74,8 @@ class Selectable : public Component,
     void ApplyTint();
 
   private:
+    Selectable* FindAlong(Ref<Selectable> Selectable::*link) const;
+
     bool pointerInside_ = false;
     bool pointerDown_ = false;
     bool selected_ = false;

@@ -5,19 +5,17 @@
 #include "platform/OneShotTimer.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -25,9 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[8] = {'V', 'K', 'C', 'R', 'E', 'D', '1', '\0'};
 constexpr std::uint8_t kRecordVersion = 1;
-constexpr std::size_t kHeaderBytes = sizeof(kMagic) + crypto_secretbox_NONCEBYTES;
 
 // ---- the record: version, key name, login, password ------------------------------------
 
@@ -98,127 +94,6 @@ bool SodiumReady() {
     return ready;
 }
 
-// ---- files -------------------------------------------------------------------------------
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-// Reads a regular file of at most `cap` bytes (not following a symbolic link).
-std::optional<std::vector<std::uint8_t>> ReadSmallFile(const fs::path& path, std::size_t cap,
-                                                       struct stat* info = nullptr) {
-    Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (f.fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > cap) return std::nullopt;
-    if (info) *info = st;
-    std::vector<std::uint8_t> bytes(cap + 1);
-    std::size_t have = 0;
-    for (;;) {
-        const ssize_t r = ::read(f.fd, bytes.data() + have, bytes.size() - have);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return std::nullopt;
-        if (r == 0) break;
-        have += static_cast<std::size_t>(r);
-        if (have > cap) return std::nullopt;  // grew while being read
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
-// Writes `bytes` to `path` through a temporary file in the same folder and a rename, so that
-// a reader sees the old file or the new one, never a part. The file gets mode 0600.
-bool WriteAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes,
-                     std::string& error) {
-    std::string pattern = path.string() + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created 0600, O_EXCL
-    if (fd < 0) {
-        error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (!ok) error = std::string("cannot write: ") + std::strerror(errno);
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
-        error = std::string("cannot rename: ") + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(name.data());
-        return false;
-    }
-    Fd dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);
-    return true;
-}
-
-enum class KeyState { Ok, Missing, Refused };
-
-// Loads the 32-byte key. A key file that is not a plain file of 32 bytes owned by the user
-// with no group or world permissions is refused.
-KeyState LoadKey(const fs::path& path, SecretBytes& key) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? KeyState::Missing : KeyState::Refused;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
-        st.st_size != static_cast<off_t>(CredentialStore::kKeyBytes)) {
-        return KeyState::Refused;
-    }
-    auto bytes = ReadSmallFile(path, CredentialStore::kKeyBytes, &st);
-    // Check again on what was opened: the file may have been replaced in between.
-    if (!bytes || bytes->size() != CredentialStore::kKeyBytes || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0) {
-        if (bytes) sodium_memzero(bytes->data(), bytes->size());
-        return KeyState::Refused;
-    }
-    key.bytes = std::move(*bytes);
-    return KeyState::Ok;
-}
-
-// Creates a new random key file exclusively: written to a private temporary file, then linked
-// to its name, which fails if someone else made the key in the meantime.
-bool CreateKey(const fs::path& path, std::string& error) {
-    SecretBytes key(CredentialStore::kKeyBytes);
-    randombytes_buf(key.bytes.data(), key.bytes.size());
-    std::string pattern = path.string() + ".new-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot create the key file: ") + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.bytes.data(), key.bytes.size()) &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::link(name.data(), path.c_str()) != 0) {
-        ok = errno == EEXIST;  // another writer made one first: use that one
-        if (!ok) error = std::string("cannot create the key file: ") + std::strerror(errno);
-    }
-    ::unlink(name.data());
-    return ok;
-}
-
 // ---- Secret Service -------------------------------------------------------------------------
 
 // libsecret (with GLib and GIO under it) is loaded when the Secret Service is first needed, not
@@ -277,18 +152,19 @@ const SecretLibrary& Secret() {
 }
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "org.vintorelk.Credential",
-        SECRET_SCHEMA_NONE,
-        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
+    static const SecretSchema schema = {"org.vintorelk.Credential",
+                                        SECRET_SCHEMA_NONE,
+                                        {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -363,7 +239,7 @@ std::string EncodeForService(const std::string& key, const Credential& c) {
 
 std::optional<Credential> DecodeFromService(const std::string& key, const char* text) {
     const std::size_t length = std::strlen(text);
-    if (length > CredentialStore::kMaxFileBytes * 2) return std::nullopt;
+    if (length > CredentialStore::kMaxRecordBytes * 2) return std::nullopt;
     SecretBytes record(length);
     std::size_t decoded = 0;
     if (sodium_base642bin(record.bytes.data(), record.bytes.size(), text, length, nullptr, &decoded,
@@ -373,51 +249,82 @@ std::optional<Credential> DecodeFromService(const std::string& key, const char* 
     return DecodeRecord(key, record.bytes.data(), decoded);
 }
 
-bool ServiceStore(const std::string& key, const Credential& c, double seconds,
+// The attributes that find one record: what it is and the data folder it belongs to.
+struct RecordAttributes {
+    std::string key;
+    std::string folder;
+};
+
+bool ServiceStore(const RecordAttributes& a, const Credential& c, double seconds,
                   std::string& message) {
     if (!Secret().loaded) {
         message = "libsecret is not available";
         return false;
     }
-    std::string text = EncodeForService(key, c);
+    std::string text = EncodeForService(a.key, c);
     Deadline deadline(seconds);
     GError* error = nullptr;
-    const std::string label = "vintorelk " + key;
+    const std::string label = "vintorelk " + a.key + " (" + a.folder + ")";
     const gboolean ok = Secret().secret_password_store_sync_(
         Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), deadline.get(), &error,
-        "key", key.c_str(), nullptr);
+        "key", a.key.c_str(), "folder", a.folder.c_str(), nullptr);
     sodium_memzero(text.data(), text.size());
     if (!ok) message = TakeError(error);
     return ok;
 }
 
-std::optional<Credential> ServiceLookup(const std::string& key, double seconds) {
-    if (!Secret().loaded) return std::nullopt;
-    Deadline deadline(seconds);
-    GError* error = nullptr;
-    gchar* text = Secret().secret_password_lookup_sync_(Schema(), deadline.get(), &error, "key",
-                                                        key.c_str(), nullptr);
-    if (!text) {
-        if (error) Log::Warning("credential store: secret service lookup: " + TakeError(error));
+std::optional<Credential> ServiceLookup(const RecordAttributes& a, double seconds,
+                                        std::string& message) {
+    if (!Secret().loaded) {
+        message = "libsecret is not available";
         return std::nullopt;
     }
-    auto credential = DecodeFromService(key, text);
+    Deadline deadline(seconds);
+    GError* error = nullptr;
+    gchar* text =
+        Secret().secret_password_lookup_sync_(Schema(), deadline.get(), &error, "key",
+                                              a.key.c_str(), "folder", a.folder.c_str(), nullptr);
+    if (!text) {
+        if (error) message = TakeError(error);
+        return std::nullopt;
+    }
+    auto credential = DecodeFromService(a.key, text);
     Secret().secret_password_free_(text);  // wipes the text
+    if (!credential) message = "the stored record does not read";
     return credential;
 }
 
-bool ServiceClear(const std::string& key, double seconds) {
-    if (!Secret().loaded) return false;
+bool ServiceClear(const RecordAttributes& a, double seconds, std::string& message) {
+    if (!Secret().loaded) {
+        message = "libsecret is not available";
+        return false;
+    }
     Deadline deadline(seconds);
     GError* error = nullptr;
-    Secret().secret_password_clear_sync_(Schema(), deadline.get(), &error, "key", key.c_str(),
-                                         nullptr);
+    Secret().secret_password_clear_sync_(Schema(), deadline.get(), &error, "key", a.key.c_str(),
+                                         "folder", a.folder.c_str(), nullptr);
     if (error) {
-        Log::Warning("credential store: secret service clear: " + TakeError(error));
+        message = TakeError(error);
         return false;
     }
     return true;
 }
+
+// The answer of the probe, per bus address: the session bus does not change under a running
+// program, and the probe costs a round trip.
+bool ProbeOnce(double seconds) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> answers;
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string bus = address ? address : "";
+    std::lock_guard lock(mutex);
+    if (auto found = answers.find(bus); found != answers.end()) return found->second;
+    const bool available = CredentialStore::SecretServiceAvailable(seconds);
+    answers.emplace(bus, available);
+    return available;
+}
+
+constexpr const char* kNoService = "no Secret Service answers on the session bus";
 
 }  // namespace
 
@@ -444,11 +351,31 @@ fs::path CredentialStore::Folder() const {
     return options_.folder.empty() ? DataFolder::Path() : options_.folder;
 }
 
-fs::path CredentialStore::SecretFile() const {
-    return Folder() / (key_ + ".secret");
+std::string CredentialStore::FolderAttribute() const {
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(fs::absolute(Folder(), ec), ec);
+    if (ec) folder = fs::absolute(Folder(), ec).lexically_normal();
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
-fs::path CredentialStore::KeyFile() const {
-    return Folder() / (key_ + ".key");
+
+std::vector<fs::path> CredentialStore::LegacyFiles(const fs::path& folder, const std::string& key) {
+    if (!ValidKey(key)) return {};
+    return {folder / (key + ".secret"), folder / (key + ".key")};
+}
+
+bool CredentialStore::RemoveLegacyFiles(const fs::path& folder, const std::string& key) {
+    bool gone = true;
+    for (const fs::path& file : LegacyFiles(folder, key)) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        if (ec) {
+            Log::Warning("credential store: cannot delete " + file.string() + ": " + ec.message());
+            gone = false;
+        }
+    }
+    return gone;
 }
 
 bool CredentialStore::SecretServiceAvailable(double timeoutSeconds) {
@@ -472,121 +399,53 @@ bool CredentialStore::SecretServiceAvailable(double timeoutSeconds) {
     return found;
 }
 
-CredentialBackend CredentialStore::Backend() {
-    if (!resolved_) {
-        if (options_.backend != CredentialBackend::Automatic) {
-            resolved_ = options_.backend;
-        } else {
-            // Looked for once per process: the session bus does not change under a running
-            // program, and the look-up costs a round trip.
-            static std::mutex mutex;
-            static std::optional<bool> available;
-            std::lock_guard lock(mutex);
-            if (!available) available = SecretServiceAvailable(options_.probeSeconds);
-            resolved_ = *available ? CredentialBackend::SecretService : CredentialBackend::File;
-        }
-    }
-    return *resolved_;
+bool CredentialStore::Available() const {
+    return ValidKey(key_) && ProbeOnce(options_.probeSeconds);
 }
 
-bool CredentialStore::Save(const Credential& credential, std::string* error) {
-    std::string reason;
+bool CredentialStore::Save(const Credential& credential, std::string* error) const {
     auto fail = [&](std::string text) {
-        Log::Warning("credential store: " + text);
         if (error) *error = std::move(text);
         return false;
     };
     if (!ValidKey(key_)) return fail("unusable key name");
     if (!SodiumReady()) return fail("libsodium could not start");
-    if (credential.login.size() + credential.password.size() + key_.size() + 64 > kMaxFileBytes) {
+    if (credential.login.size() + credential.password.size() + key_.size() + 16 > kMaxRecordBytes) {
         return fail("record too large");
     }
-
-    if (Backend() == CredentialBackend::SecretService) {
-        if (ServiceStore(key_, credential, options_.callSeconds, reason)) {
-            // The file backend may hold an older record from a session without the service.
-            std::error_code ec;
-            fs::remove(SecretFile(), ec);
-            return true;
-        }
-        if (options_.backend == CredentialBackend::SecretService) {
-            return fail("secret service: " + reason);
-        }
-        Log::Warning("credential store: secret service: " + reason + "; using the file");
-    }
-
-    const fs::path folder = Folder();
-    if (std::string made = DataFolder::Create(folder); !made.empty()) return fail(made);
-
-    SecretBytes key;
-    KeyState state = LoadKey(KeyFile(), key);
-    if (state == KeyState::Refused) {
-        // Others could read it (or it is not a plain file of ours): make a new one.
-        Log::Warning("credential store: key file " + KeyFile().string() +
-                     " is not private; replacing it");
-        std::error_code ec;
-        fs::remove(KeyFile(), ec);
-        state = KeyState::Missing;
-    }
-    if (state == KeyState::Missing) {
-        if (!CreateKey(KeyFile(), reason)) return fail(reason);
-        if (LoadKey(KeyFile(), key) != KeyState::Ok) return fail("key file unusable");
-    }
-
-    SecretBytes plain;
-    EncodeRecord(key_, credential, plain);
-    std::vector<std::uint8_t> file(kHeaderBytes + crypto_secretbox_MACBYTES + plain.bytes.size());
-    std::memcpy(file.data(), kMagic, sizeof(kMagic));
-    std::uint8_t* nonce = file.data() + sizeof(kMagic);
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(file.data() + kHeaderBytes, plain.bytes.data(), plain.bytes.size(), nonce,
-                          key.bytes.data());
-    if (!WriteAtomically(SecretFile(), file, reason)) return fail(reason);
+    if (!Available()) return fail(kNoService);
+    std::string reason;
+    if (!ServiceStore({key_, FolderAttribute()}, credential, options_.callSeconds, reason))
+        return fail("the Secret Service did not store it: " + reason);
     return true;
 }
 
-std::optional<Credential> CredentialStore::Load() {
-    if (!ValidKey(key_) || !SodiumReady()) return std::nullopt;
-    if (Backend() == CredentialBackend::SecretService) {
-        if (auto found = ServiceLookup(key_, options_.callSeconds)) return found;
-        if (options_.backend == CredentialBackend::SecretService) return std::nullopt;
-    }
-
-    auto file = ReadSmallFile(SecretFile(), kMaxFileBytes);
-    if (!file) return std::nullopt;
-    if (file->size() < kHeaderBytes + crypto_secretbox_MACBYTES ||
-        std::memcmp(file->data(), kMagic, sizeof(kMagic)) != 0) {
+std::optional<Credential> CredentialStore::Load(std::string* error) const {
+    auto fail = [&](std::string text) -> std::optional<Credential> {
+        if (error) *error = std::move(text);
         return std::nullopt;
-    }
-    SecretBytes key;
-    const KeyState state = LoadKey(KeyFile(), key);
-    if (state == KeyState::Refused) {
-        Log::Warning("credential store: key file " + KeyFile().string() +
-                     " is not private; ignoring the stored record");
-    }
-    if (state != KeyState::Ok) return std::nullopt;
-
-    const std::size_t boxBytes = file->size() - kHeaderBytes;
-    SecretBytes plain(boxBytes - crypto_secretbox_MACBYTES);
-    if (crypto_secretbox_open_easy(plain.bytes.data(), file->data() + kHeaderBytes, boxBytes,
-                                   file->data() + sizeof(kMagic), key.bytes.data()) != 0) {
-        return std::nullopt;  // corrupt, or written with another key
-    }
-    return DecodeRecord(key_, plain.bytes.data(), plain.bytes.size());
+    };
+    if (error) error->clear();
+    if (!ValidKey(key_)) return fail("unusable key name");
+    if (!SodiumReady()) return fail("libsodium could not start");
+    if (!Available()) return fail(kNoService);
+    std::string reason;
+    auto found = ServiceLookup({key_, FolderAttribute()}, options_.callSeconds, reason);
+    if (!found && !reason.empty()) return fail("Secret Service lookup: " + reason);
+    return found;
 }
 
-bool CredentialStore::Clear() {
-    if (!ValidKey(key_)) return false;
-    bool ok = true;
-    if (Backend() == CredentialBackend::SecretService) {
-        ok = ServiceClear(key_, options_.callSeconds);
-    }
-    std::error_code ec;
-    fs::remove(SecretFile(), ec);
-    if (ec) ok = false;
-    fs::remove(KeyFile(), ec);
-    if (ec) ok = false;
-    return ok;
+bool CredentialStore::Clear(std::string* error) const {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    if (!ValidKey(key_)) return fail("unusable key name");
+    if (!Available()) return fail(kNoService);
+    std::string reason;
+    if (!ServiceClear({key_, FolderAttribute()}, options_.callSeconds, reason))
+        return fail("Secret Service clear: " + reason);
+    return true;
 }
 
 }  // namespace platform

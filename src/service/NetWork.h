@@ -136,6 +136,10 @@ class NetWork : public MonoSingleton<NetWork> {
     host::Task PostLogin(std::function<void(bool)> callBack, String userName, String password);
     host::Task PostRegister(std::function<void(const String&)> callBack,
                             JsonData::VRClientCustomerStoreRequestModel registerData);
+    // The same request, handing the callback the whole answer: its ResponseStatus (200 when the
+    // service took the registration) and ResponseMessage.
+    host::Task PostRegisterAnswer(std::function<void(Answer<JsonData::Register>)> callBack,
+                                  JsonData::VRClientCustomerStoreRequestModel registerData);
     host::Task PostUserUpdate(String password, std::int32_t sex, String email, String phoneNumber);
 
     // --- collections

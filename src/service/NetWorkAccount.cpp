@@ -122,6 +122,15 @@ void NetWork::ReturnToSignIn() {
 
 host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
                                  JsonData::VRClientCustomerStoreRequestModel registerData) {
+    return PostRegisterAnswer(
+        [callBack = std::move(callBack)](const Answer<JsonData::Register>& answer) {
+            if (callBack) callBack(answer->ResponseMessage);
+        },
+        std::move(registerData));
+}
+
+host::Task NetWork::PostRegisterAnswer(std::function<void(Answer<JsonData::Register>)> callBack,
+                                       JsonData::VRClientCustomerStoreRequestModel registerData) {
     const std::string path = "/api/service/UserRegistration";
     const PendingSecret secret(pendingSecrets_, registerData.Password);
     SetShown(loading, true);
@@ -144,7 +153,7 @@ host::Task NetWork::PostRegister(std::function<void(const String&)> callBack,
     auto answer = TakeAnswer<JsonData::Register>(
         path, co_await ReadAnswerOffThread<JsonData::Register>(std::move(response.body)));
     if (!answer) co_return;
-    if (callBack) callBack(answer->ResponseMessage);
+    if (callBack) callBack(answer);
     SetShown(loading, false);
 }
 

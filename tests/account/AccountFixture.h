@@ -3,14 +3,22 @@
 // catalog service on loopback (catalog-demo, or a recording server when a test needs to see
 // the requests). Frames run with virtual time; HTTP runs in real time, so Pump bounds
 // wall-clock time.
+//
+// The session bus: the tests of the Secret Service path (UseSecretService) keep the one they
+// were started with, and run only when VINTORELK_REQUIRE_SECRET_SERVICE=1 (as
+// scripts/secret-service-session sets it, with a private bus and keyring): then they fail
+// when no Secret Service answers, and otherwise they skip, so that a developer's own keyring
+// is never written to. Every other test gets a bus address that nothing listens on.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +35,7 @@
 #include "host/InputField.h"
 #include "host/Task.h"
 #include "host/Template.h"
+#include "platform/CredentialStore.h"
 #include "platform/DataFolder.h"
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -69,9 +78,33 @@ inline void WriteAll(const std::filesystem::path& file, const std::string& bytes
     out << bytes;
 }
 
+// Whether the tests of the Secret Service path must run (and fail without one).
+inline bool SecretServiceRequired() {
+    const char* v = std::getenv("VINTORELK_REQUIRE_SECRET_SERVICE");
+    return v && std::string(v) == "1";
+}
+
 class AccountTest : public ::testing::Test {
   protected:
+    // Tests of the Secret Service path override this.
+    virtual bool UseSecretService() const { return false; }
+
     void SetUp() override {
+        if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            hadBus_ = true;
+            savedBus_ = bus;
+        }
+        if (UseSecretService()) {
+            if (!SecretServiceRequired())
+                GTEST_SKIP() << "the Secret Service path runs inside scripts/secret-service-session"
+                                " (VINTORELK_REQUIRE_SECRET_SERVICE=1)";
+            ASSERT_TRUE(platform::CredentialStore::SecretServiceAvailable(5.0))
+                << "VINTORELK_REQUIRE_SECRET_SERVICE=1, but no Secret Service answers on "
+                   "DBUS_SESSION_BUS_ADDRESS="
+                << savedBus_;
+        } else {
+            PointBusNowhere();
+        }
         RegisterAll();
         JsonData::ResetForTests();
         MainWindow::ResetForTests();
@@ -79,12 +112,54 @@ class AccountTest : public ::testing::Test {
         WindowManager::windowPrefabDict.clear();
         platform::DataFolder::Set(data.path());
         DownLoadManager::cacheFolder = data.path();
-        account::RememberedLogin::settings() = {data.path(), platform::CredentialBackend::File};
+        account::RememberedLogin::settings() = {data.path()};
     }
     void TearDown() override {
+        account::RememberedLogin::WaitIdle();
         harness.reset();
         recorder.reset();
         demo.reset();
+        if (hadBus_) {
+            UseSavedBus();
+        } else {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+    }
+
+    // The session bus the test was started with.
+    void UseSavedBus() {
+        if (hadBus_) ::setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_.c_str(), 1);
+    }
+    // A session bus address that nothing listens on: no Secret Service.
+    void PointBusNowhere() {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS",
+                 ("unix:path=" + (data.path() / "no-bus").string()).c_str(), 1);
+    }
+
+    // Lets the remembered login's reads and writes asked for so far end, and hands their
+    // results to the main thread.
+    void SettleRemembered() {
+        account::RememberedLogin::WaitIdle();
+        if (harness) harness->RunFrames(1);
+    }
+    // What is remembered in the data folder now.
+    std::optional<account::RememberedCredentials> Remembered() {
+        account::RememberedLogin::WaitIdle();
+        return account::RememberedLogin::ReadNow(data.path());
+    }
+    // Every regular file of the data folder that holds `secret`.
+    std::vector<std::string> FilesHolding(const std::string& secret) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
+            if (entry.is_regular_file() && ReadAll(entry.path()).find(secret) != std::string::npos)
+                found.push_back(entry.path().string());
+        }
+        return found;
+    }
+    bool LogHas(const std::string& text) {
+        for (const auto& line : Log())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
     }
 
     void StartDemo() {
@@ -102,8 +177,9 @@ class AccountTest : public ::testing::Test {
     }
     std::string DemoPassword() const { return catalog_demo::Server::DemoPassword(demo->options()); }
 
-    // Loads the start scene of `layout` and runs until the connecting screen hides.
-    void Boot(const std::string& layout = "desktop") {
+    // Loads the start scene of `layout` and runs until the connecting screen hides (and, with
+    // `settle`, until the remembered login is in the form).
+    void Boot(const std::string& layout = "desktop", bool settle = true) {
         UseLayout(layout);
         harness = std::make_unique<host::Harness>(layout == "desktop" ? host::Vec2{1440, 810}
                                                                       : host::Vec2{1440, 2560});
@@ -118,6 +194,7 @@ class AccountTest : public ::testing::Test {
         ASSERT_TRUE(Pump([this] { return !Shown("Overlay/Connecting"); })) << "no token";
         login = FindLogin();
         ASSERT_NE(login, nullptr);
+        if (settle) SettleRemembered();
     }
 
     LoginWindow* FindLogin() { return harness->scene().FindObjectOfType<LoginWindow>(true); }
@@ -148,6 +225,17 @@ class AccountTest : public ::testing::Test {
         login->loginPassWord->SetText(password);
     }
     void ClickEnter() { ClickAt(LoginPath("Form/Enter")); }
+    // Presses a key for one frame (with Shift held when `shift`).
+    void Press(host::Key key, bool shift = false) {
+        if (shift) host::Input::PressKey(host::Key::Shift);
+        harness->user().PressKey(key);
+        if (shift) host::Input::ReleaseKey(host::Key::Shift);
+    }
+    // Types into the input field that is editing now.
+    void TypeHere(const std::string& text) {
+        host::Input::AddText(text);
+        harness->RunFrames(1);
+    }
     void ClickAt(const std::string& path) {
         const host::ActionResult r = harness->Click(path);
         ASSERT_TRUE(r) << path << ": " << r.error;
@@ -170,6 +258,8 @@ class AccountTest : public ::testing::Test {
     LoginWindow* login = nullptr;
 
   private:
+    bool hadBus_ = false;
+    std::string savedBus_;
     test_support::LogCapture log_;  // every line logged while the fixture lives
 };
 

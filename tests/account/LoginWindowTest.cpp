@@ -45,10 +45,38 @@ TEST_P(LoginWindowTest, StartSceneOpensTheLoginWindowAndTheDemoAccountSignsIn) {
     EXPECT_TRUE(login->isLogin);
     EXPECT_FALSE(Shown("Overlay/Loading"));
 
-    auto remembered = account::RememberedLogin::Read();
+    // Without a Secret Service only the name is remembered, and the log says why.
+    auto remembered = Remembered();
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->name, catalog_demo::Server::DemoLogin());
-    EXPECT_EQ(remembered->password, DemoPassword());
+    EXPECT_EQ(remembered->password, std::nullopt);
+    EXPECT_TRUE(LogHas("only the login name is remembered, not the password: no Secret Service"));
+}
+
+// The keys of the login form: Enter in the name moves to the password (Tab and Shift+Tab move
+// between the two), Enter in the password signs in.
+TEST_P(LoginWindowTest, EnterAndTabWalkTheLoginFormAndEnterSignsIn) {
+    StartDemo();
+    Boot(GetParam());
+    ASSERT_TRUE(harness->Type(LoginPath("Form/UserName"), catalog_demo::Server::DemoLogin()));
+    EXPECT_TRUE(login->loginPassWord->isFocused()) << "Enter in the name goes to the password";
+    EXPECT_TRUE(login->isLogin) << "and does not sign in with an empty password";
+    Press(host::Key::Tab, true);
+    EXPECT_TRUE(login->loginUserName->isFocused());
+    Press(host::Key::Tab);
+    EXPECT_TRUE(login->loginPassWord->isFocused());
+    TypeHere(DemoPassword());
+    Press(host::Key::Enter);
+    ASSERT_TRUE(Pump([this] { return MainShown(); })) << Tips();
+}
+
+// With both fields filled (a remembered login), Enter in the name signs in at once.
+TEST_P(LoginWindowTest, EnterInTheNameSignsInWhenThePasswordIsFilled) {
+    StartDemo();
+    Boot(GetParam());
+    TypeLogin(catalog_demo::Server::DemoLogin(), DemoPassword());
+    ASSERT_TRUE(harness->Type(LoginPath("Form/UserName"), ""));
+    ASSERT_TRUE(Pump([this] { return MainShown(); })) << Tips();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoginWindowTest, ::testing::Values("desktop", "phone"));
@@ -63,13 +91,9 @@ TEST_F(AccountTest, PasswordIsNeverStoredLoggedOrShownInTheClear) {
     ASSERT_TRUE(Pump([this] { return MainShown(); }));
     ASSERT_TRUE(Settle());
 
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
-        if (!entry.is_regular_file()) continue;
-        ++files;
-        EXPECT_EQ(ReadAll(entry.path()).find(password), std::string::npos) << entry.path();
-    }
-    EXPECT_GT(files, 0u);  // the protected record is there
+    SettleRemembered();
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "playerInfo.name"));
+    EXPECT_EQ(FilesHolding(password), std::vector<std::string>{});
     for (const auto& line : Log()) EXPECT_EQ(line.find(password), std::string::npos) << line;
     for (host::Text* t : harness->scene().FindObjectsOfType<host::Text>(true))
         EXPECT_EQ(t->text.find(password), std::string::npos) << t->viewObject()->Path();
@@ -101,7 +125,7 @@ TEST_P(LoginMessageTest, EmptyFieldsAndWrongPasswordShowTheMessageAndTheButtonWo
     EXPECT_EQ(Tips(), GetParam().message);
     EXPECT_TRUE(login->isLogin);
     EXPECT_FALSE(MainShown());
-    EXPECT_FALSE(account::RememberedLogin::Read());
+    EXPECT_FALSE(Remembered());
 
     TypeLogin(catalog_demo::Server::DemoLogin(), DemoPassword());
     ClickEnter();
@@ -139,10 +163,9 @@ TEST_F(AccountTest, LoginButtonPressedTwiceSendsOneRequest) {
             EXPECT_EQ(r.body, "LoginName=alice&LoginPwd=secret-1");
         }
     EXPECT_EQ(logins, 1);
-    auto remembered = account::RememberedLogin::Read();
+    auto remembered = Remembered();
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->name, "alice");
-    EXPECT_EQ(remembered->password, "secret-1");
 }
 
 // A transport failure gives the same message and the error panel; the button works again.

@@ -10,29 +10,42 @@ std::string Bytes(const std::vector<std::uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }
 
-TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheProtectedRecordAfterLogin) {
+// Without a Secret Service (the bus points nowhere): the old clear-text file still fills the
+// form once; after the login only the name is on disk, and the encrypted record of an earlier
+// version is gone with its key.
+TEST_F(AccountTest, OldFileFillsTheFormAndIsReplacedByTheRememberedNameAfterLogin) {
     StartDemo();
     const auto oldFile = data.path() / "playerInfo.dat";
     WriteAll(oldFile, Bytes(LoginStream(catalog_demo::Server::DemoLogin(), DemoPassword())));
+    WriteAll(data.path() / "playerInfo.secret", "VKCRED1 encrypted record");
+    WriteAll(data.path() / "playerInfo.key", std::string(32, 'k'));
     Boot("desktop");
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "playerInfo.secret"));
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "playerInfo.key"));
     EXPECT_EQ(login->loginUserName->text(), catalog_demo::Server::DemoLogin());
     EXPECT_EQ(login->loginPassWord->text(), DemoPassword());
 
     ClickEnter();
     ASSERT_TRUE(Pump([this] { return MainShown(); }));
+    SettleRemembered();
     EXPECT_FALSE(std::filesystem::exists(oldFile));
-    auto remembered = account::RememberedLogin::Read();
+    auto remembered = Remembered();
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->name, catalog_demo::Server::DemoLogin());
+    EXPECT_EQ(remembered->password, std::nullopt);
+    EXPECT_EQ(FilesHolding(DemoPassword()), std::vector<std::string>{});
+    EXPECT_TRUE(LogHas("only the login name is remembered, not the password"));
 }
 
-TEST_F(AccountTest, ProtectedRecordWinsOverTheOldFile) {
+TEST_F(AccountTest, TheRememberedNameWinsOverTheOldFile) {
     StartRecorder();
-    ASSERT_TRUE(account::RememberedLogin::Write("bob", "pw-b"));
+    const auto written = account::RememberedLogin::WriteNow(data.path(), "bob", "pw-b");
+    EXPECT_TRUE(written.nameStored);
+    EXPECT_FALSE(written.passwordStored);
     WriteAll(data.path() / "playerInfo.dat", Bytes(LoginStream("old", "pw-old")));
     Boot("phone");
     EXPECT_EQ(login->loginUserName->text(), "bob");
-    EXPECT_EQ(login->loginPassWord->text(), "pw-b");
+    EXPECT_EQ(login->loginPassWord->text(), "");
 }
 
 struct BadFile {

@@ -7,7 +7,8 @@ namespace {
 using StartupTest = e2e::E2eTest;
 
 // The connecting screen hides when the token arrives; a wrong password shows the message; the
-// demo account signs in and the home window shows. Screenshots go to docs/screenshots.
+// demo account signs in and the home window shows. `type` ends with Enter, which in the
+// password field signs in. Screenshots go to docs/screenshots.
 TEST_P(StartupTest, SignInWithTheDemoAccount) {
     ASSERT_TRUE(demo->Start());
     const auto r =
@@ -28,7 +29,6 @@ TEST_P(StartupTest, SignInWithTheDemoAccount) {
             "wait-hidden RegisterPage\n"
             "type Form/UserName demo\n"
             "type Form/PassWord wrong\n"
-            "click Form/Enter\n"
             "wait-text Form/Tips 用户名或密码错误 10\n"
             "screenshot " +
             Shot("login-error") +
@@ -36,7 +36,6 @@ TEST_P(StartupTest, SignInWithTheDemoAccount) {
             "click Form/PassWord\n"
             "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
             "type Form/PassWord vintorelk-demo\n"
-            "click Form/Enter\n"
             "wait-shown MainWindows(Clone) 20\n"
             "wait-hidden Overlay/Loading 10\n"
             "sleep 0.5\n"

@@ -1,11 +1,14 @@
 // The event system: hit testing in draw order, pointer events to the nearest handler, clicks
 // and double clicks, drags (and a parent's drag cancelling the child's click), wheel, selection,
-// touches, and the Input state the frame loop feeds it from.
+// touches, the Input state the frame loop feeds it from, and the keyboard order of forms (Tab,
+// Shift+Tab, Enter).
 #include <gtest/gtest.h>
 
 #include "HostTestSupport.h"
 #include "host/EventSystem.h"
 #include "host/Graphics.h"
+#include "host/InputField.h"
+#include "host/Keyboard.h"
 #include "host/ScrollRect.h"
 #include "host/Selectable.h"
 
@@ -403,6 +406,140 @@ TEST_F(EventSystemTest, InputStatePerFrame) {
     Input::EndFrame();
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_EQ(Input::GetTouch(5).fingerId, 0) << "out of range gives an empty touch";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the keyboard order of a form: Tab, Shift+Tab, Enter
+
+class FormKeysTest : public EventSystemTest {
+  protected:
+    FormKeysTest() {
+        for (int i = 0; i < 4; ++i) {
+            ViewObject* o = Box(canvas, "F" + std::to_string(i), {0, 600.0f - 70 * i, 300, 50});
+            fields.push_back(o->AddComponent<InputField>());
+        }
+        Frames(1);
+    }
+    // The handlers use this fixture's members: the scene goes first.
+    ~FormKeysTest() override { scene.reset(); }
+    void Press(Key key, bool shift = false) {
+        if (shift) Input::PressKey(Key::Shift);
+        Input::PressKey(key);
+        Frames(1);
+        Input::ReleaseKey(key);
+        if (shift) Input::ReleaseKey(Key::Shift);
+        Frames(1);
+    }
+    // The one field that is editing, or "-".
+    std::string Focused() {
+        std::string out = "-";
+        for (InputField* f : fields)
+            if (f->isFocused()) out = out == "-" ? f->name() : out + "+" + f->name();
+        return out;
+    }
+    std::vector<InputField*> fields;
+    std::vector<std::string> submits, ends;
+};
+
+TEST_F(FormKeysTest, TabAndShiftTabFollowTheOrderAndWrapAround) {
+    Selectable::SetTabOrder({fields[0], fields[1], nullptr, fields[2]});
+    fields[0]->Select();
+    EXPECT_EQ(scene->events().selected(), fields[0]->viewObject());
+    EXPECT_EQ(Focused(), "F0");
+    struct Step {
+        bool shift;
+        const char* focused;
+    };
+    for (const Step& s : {Step{false, "F1"}, Step{false, "F2"}, Step{false, "F0"}, Step{true, "F2"},
+                          Step{true, "F1"}}) {
+        Press(Key::Tab, s.shift);
+        EXPECT_EQ(Focused(), s.focused) << (s.shift ? "Shift+Tab" : "Tab");
+        EXPECT_EQ(scene->events().selected()->name(), s.focused);
+    }
+    // F3 is in no order: Tab there does nothing.
+    fields[3]->Select();
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "F3");
+}
+
+TEST_F(FormKeysTest, TabPassesOverFieldsThatCannotTakeTheSelection) {
+    Selectable::SetTabOrder({fields[0], fields[1], fields[2], fields[3]});
+    fields[1]->SetInteractable(false);
+    fields[2]->viewObject()->SetActive(false);
+    fields[0]->Select();
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "F3");
+    Press(Key::Tab, true);
+    EXPECT_EQ(Focused(), "F0");
+    // With every other field out of reach, Tab stays.
+    fields[3]->SetInteractable(false);
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "F0");
+    // A chain that loops without coming back (F0 → F1 → F3 → F1 …, neither can take it) ends
+    // too.
+    fields[3]->selectOnNext = fields[1];
+    fields[1]->selectOnNext = fields[3];
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "F0");
+}
+
+TEST_F(FormKeysTest, EnterSubmitsOnceAndAFieldFocusedBySubmitWaitsForTheNextEnter) {
+    for (InputField* f : fields) {
+        f->onSubmit.Add([this, f](const std::string& text) {
+            submits.push_back(f->name() + "=" + text);
+            // As a form does: Enter in a field moves on to the next one.
+            if (Selectable* next = f->FindSelectableOnNext()) next->Select();
+        });
+        f->onEndEdit.Add([this, f](const std::string&) { ends.push_back(f->name()); });
+    }
+    Selectable::SetTabOrder({fields[0], fields[1], fields[2]});
+    fields[0]->Select();
+    Input::AddText("ann");
+    Frames(1);
+    Press(Key::Enter);
+    EXPECT_EQ(submits, (std::vector<std::string>{"F0=ann"}));
+    EXPECT_EQ(Focused(), "F1") << "the field the submit moved to keeps editing";
+    Press(Key::Enter);
+    EXPECT_EQ(submits, (std::vector<std::string>{"F0=ann", "F1="}));
+    EXPECT_EQ(Focused(), "F2");
+
+    // Tab and a click elsewhere end the edit without submitting.
+    Press(Key::Tab);
+    fields[3]->Select();
+    EXPECT_EQ(submits.size(), 2u);
+    EXPECT_EQ(ends, (std::vector<std::string>{"F0", "F1", "F2", "F0"}));
+
+    // A multi-line field takes Enter as a new line, never as a submit.
+    fields[3]->lineType = InputField::LineType::MultiLineNewline;
+    Press(Key::Enter);
+    EXPECT_EQ(submits.size(), 2u);
+    EXPECT_EQ(Focused(), "F3");
+}
+
+TEST_F(FormKeysTest, OnScreenKeyboardDoneSubmitsAndCancelOnlyEndsTheEdit) {
+    TouchScreenKeyboard::SetSupported(true);
+    fields[0]->onSubmit.Add([this](const std::string& text) { submits.push_back(text); });
+    fields[0]->Select();
+    TouchScreenKeyboard::ReportDone();
+    Frames(1);
+    EXPECT_EQ(submits.size(), 1u);
+    EXPECT_EQ(Focused(), "-");
+    // Enter on a desktop keyboard while the phone keyboard is open: one submit, not two.
+    fields[0]->Select();
+    Input::PressKey(Key::Enter);
+    TouchScreenKeyboard::ReportDone();
+    Frames(1);
+    Input::ReleaseKey(Key::Enter);
+    EXPECT_EQ(submits.size(), 2u);
+    fields[0]->Select();
+    TouchScreenKeyboard::ReportCanceled();
+    Frames(1);
+    EXPECT_EQ(submits.size(), 2u);
+    EXPECT_EQ(Focused(), "-");
+    TouchScreenKeyboard::SetSupported(false);
 }
 
 }  // namespace
