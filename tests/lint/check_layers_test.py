@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""scripts/check-layers on a small git tree: every include against the rule is reported as
-file:line, allowed ones are not, and the exit status says whether there was one."""
+"""scripts/check-layers on a small tree (a git checkout, and a plain folder): every include
+against the rule is reported as file:line, allowed ones are not, and the exit status says
+whether there was one."""
 
 import subprocess
 import sys
@@ -46,10 +47,11 @@ def run(root):
     return subprocess.run([sys.executable, CHECK, str(root)], capture_output=True, text=True)
 
 
-def main():
+def check(git):
     with tempfile.TemporaryDirectory() as tmp:
         root = Path(tmp)
-        subprocess.run(["git", "init", "-q", str(root)], check=True)
+        if git:
+            subprocess.run(["git", "init", "-q", str(root)], check=True)
         for name, text in FILES.items():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text)
@@ -70,9 +72,10 @@ def main():
             print("the allowed includes were reported:\n" + clean.stdout)
             ok = False
         if not ok:
-            print(r.stdout, r.stderr)
-        return 0 if ok else 1
+            print("in a git checkout" if git else "in a plain folder", r.stdout, r.stderr)
+        return ok
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # A git checkout lists its files through git; a plain folder (a source archive) is walked.
+    sys.exit(0 if check(git=True) and check(git=False) else 1)
