@@ -12,7 +12,6 @@ using NavigationTest = e2e::E2eTest;
 constexpr const char* kSignIn =
     "type Form/UserName demo\n"
     "type Form/PassWord vintorelk-demo\n"
-    "click Form/Enter\n"
     "wait-shown MainWindows(Clone) 20\n"
     "wait-hidden Overlay/Loading 10\n";
 
