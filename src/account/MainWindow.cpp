@@ -121,22 +121,14 @@ void MainWindow::Update() {
 
 void MainWindow::DownImage(const std::string& url, std::shared_ptr<JsonData::MaterialModel> mt,
                            std::int32_t step) {
-#if VINTORELK_HAVE_DOWNLOAD
     DownLoadManager::Download(url, DownLoadManager::Callback(&MainWindow::DownData), std::move(mt),
                               nullptr, nullptr, nullptr, false, step);
-#else
-    (void)url, (void)mt, (void)step;
-#endif
 }
 
 void MainWindow::DownImageYangPin(const std::string& url,
                                   std::shared_ptr<JsonData::MaterialModel> mt, std::int32_t step) {
-#if VINTORELK_HAVE_DOWNLOAD
     DownLoadManager::Download(url, DownLoadManager::Callback(&MainWindow::DownDataYangPin),
                               std::move(mt), nullptr, nullptr, nullptr, false, step);
-#else
-    (void)url, (void)mt, (void)step;
-#endif
 }
 
 void MainWindow::DownData(DownCache& data) {

@@ -1,6 +1,6 @@
 #include "account/NrbfReader.h"
 
-#include "account/Utf8Check.h"
+#include "platform/Utf8.h"
 
 #include <map>
 #include <memory>
@@ -180,7 +180,7 @@ class Parser {
         }
         const std::uint8_t* p = Take(length);
         std::string s(reinterpret_cast<const char*>(p), length);
-        if (!account::IsValidUtf8(s)) throw Malformed{};
+        if (!platform::utf8::IsValid(s)) throw Malformed{};
         return s;
     }
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "account/Utf8Check.h"
+#include "platform/Utf8.h"
 
 namespace account {
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ struct Fd {
 
 bool Acceptable(const std::string& name) {
     return !name.empty() && name.size() <= RememberedNameFile::kMaxBytes &&
-           name.find('\0') == std::string::npos && IsValidUtf8(name);
+           name.find('\0') == std::string::npos && platform::utf8::IsValid(name);
 }
 
 bool WriteAll(int fd, const char* p, std::size_t n) {

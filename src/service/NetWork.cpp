@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/Input.h"
 #include "host/Scene.h"
 #include "host/Scheduler.h"
 #include "platform/Log.h"
 #include "service/HttpAwait.h"
 #include "service/NetWorkAnswer.h"
+#include "shell/BackStack.h"
 #include "shell/ClickBinding.h"
 #include "shell/WindowManager.h"
 
@@ -81,15 +81,17 @@ void NetWork::Start() {
 }
 
 void NetWork::Update() {
+    host::ViewObject* indicator = loading.Get();
     if (!IsLoadingWaitPending()) {
         SetShown(cancelLoadingBtn, false);
+        if (indicator && shell::BackStack::Contains(indicator)) shell::BackStack::Forget(indicator);
         return;
     }
-    // Escape leaves a wait the way the control does.
-    if (host::Input::GetKeyDown(host::Key::Escape)) {
-        AbandonLoading();
-        return;
-    }
+    // While a request that can be abandoned waits, the indicator is the level that Escape
+    // and the back key leave: they abandon the request the way the control does (and never
+    // go back a screen underneath or ask to quit).
+    if (indicator && indicator->activeSelf() && !shell::BackStack::Contains(indicator))
+        shell::BackStack::Push(indicator, [this] { AbandonLoading(); });
     if (!cancelLoadingBtn || cancelLoadingBtn->activeSelf()) return;
     const double delay = Setting(kCancelDelaySeconds, cancelDelayOverrideSeconds);
     const double now = host::Time::time();

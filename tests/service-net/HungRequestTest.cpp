@@ -90,6 +90,12 @@ TEST_F(HungRequestTest, EscapeWhileTheIndicatorIsUpAbandonsTheRequest) {
     EXPECT_FALSE(Shown("Loading"));
     EXPECT_EQ(harness->scene().tasks().Count(), 0u);
     EXPECT_FALSE(called);
+    // That Escape was the request's: it did not also ask to quit.
+    EXPECT_FALSE(Shown("QuitWin"));
+    // With nothing waiting, Escape at the top asks before quitting.
+    harness->user().PressKey(host::Key::Escape);
+    harness->RunFrames(1);
+    EXPECT_TRUE(Shown("QuitWin"));
 }
 
 TEST_F(HungRequestTest, AnAnswerBeforeTheDelayNeverShowsTheControl) {

@@ -20,6 +20,7 @@
 #include "service/JsonData.h"
 #include "service/NetWork.h"
 #include "service/ServiceRegistration.h"
+#include "shell/ShellRegistration.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
 
@@ -40,9 +41,15 @@ inline constexpr const char* kPanels = R"({
     {"type": "NetWork", "DontDes": false, "loginUI": "LoginUI", "loginLog": "LoginUI/Log",
      "errorUI": "ErrorPanel/Text", "loading": "Loading", "errorObj": "ErrorPanel",
      "freshBtn": "ErrorPanel/Fresh", "cloaseErrorBtn": "ErrorPanel/Close",
-     "inLoading": "InLoading", "cancelLoadingBtn": "Loading/Cancel"}
+     "inLoading": "InLoading", "cancelLoadingBtn": "Loading/Cancel"},
+    {"type": "ConfigManager"}
   ],
   "children": [
+    {"name": "Quit", "rect": {"anchor": [0.9, 0.9], "size": [80, 80]},
+     "components": [{"type": "Image"}, {"type": "Button"},
+                    {"type": "QuitSystem", "quitWin": "QuitWin"}]},
+    {"name": "QuitWin", "active": false, "rect": {"anchor": [0.5, 0.5], "size": [400, 200]},
+     "components": [{"type": "Image"}]},
     {"name": "LoginUI", "rect": {"stretch": true}, "components": [{"type": "Image"}],
      "children": [{"name": "Log", "rect": {"anchor": [0.5, 0.5], "size": [600, 80]},
                    "components": [{"type": "Text"}]}]},
@@ -91,6 +98,7 @@ class NetWorkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterServiceComponents();
+        shell::RegisterShellComponents();
         JsonData::ResetForTests();
         NetWork::timeoutOverrideSeconds = 0;
         NetWork::connectTimeoutOverrideSeconds = 0;
