@@ -30,6 +30,20 @@ constexpr std::array<std::uint8_t, 24> kPixels = {
     10,  20, 30, 255, /**/ 200, 100, 50, 255, /**/ 255, 255, 255, 64,
 };
 
+// A w x h picture, the left half red and the right half blue.
+Bytes Halves(int w, int h) {
+    Bytes rgba(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t(y) * w + x) * 4];
+            p[0] = x < w / 2 ? 255 : 0;
+            p[2] = x < w / 2 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
 // Pictures written by the format libraries' encoders.
 class Pictures : public ::testing::Test {
   protected:
@@ -39,16 +53,7 @@ class Pictures : public ::testing::Test {
         ASSERT_FALSE(png_.empty());
 
         // 16 x 8: left half red, right half blue (JPEG is lossy; flat areas survive).
-        std::vector<std::uint8_t> halves(16 * 8 * 4);
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = &halves[(y * 16 + x) * 4];
-                p[0] = x < 8 ? 255 : 0;
-                p[2] = x < 8 ? 0 : 255;
-                p[3] = 255;
-            }
-        }
-        jpeg_ = encoders::Jpeg(halves, 16, 8);
+        jpeg_ = encoders::Jpeg(Halves(16, 8), 16, 8);
         ASSERT_FALSE(jpeg_.empty());
 
         webp_ = encoders::WebPLossless(small, 3, 2);
@@ -272,20 +277,6 @@ void PutBe16(Bytes& bytes, std::size_t at, unsigned value) {
     bytes[at + 1] = std::uint8_t(value);
 }
 
-// 64 x 32: the left half red, the right half blue.
-Bytes Halves64x32() {
-    Bytes rgba(64 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            std::uint8_t* p = &rgba[(y * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[2] = x < 32 ? 0 : 255;
-            p[3] = 255;
-        }
-    }
-    return rgba;
-}
-
 void ExpectColour(const platform::PixelBuffer& picture, int x, int y, int r, int g, int b,
                   int tolerance = 12) {
     const std::uint8_t* p = picture.At(x, y);
@@ -302,21 +293,14 @@ const std::vector<std::uint8_t> kPalette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255
 
 // Other encodings of each format: what the libraries write for real pictures.
 TEST(ImageDecoder, ProgressiveCmykAndLossyVariantsDecode) {
-    const Bytes halves = Halves64x32();
+    const Bytes halves = Halves(64, 32);
     struct Case {
         const char* name;
         Bytes file;
         int tolerance;
     };
-    Bytes cmyk(64 * 32 * 4);  // Adobe CMYK is stored inverted: red is C=255 M=0 Y=0 K=255
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            std::uint8_t* p = &cmyk[(y * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[2] = x < 32 ? 0 : 255;
-            p[3] = 255;
-        }
-    }
+    // Adobe CMYK is stored inverted: red is C=255 M=0 Y=0 K=255, the bytes of opaque red.
+    const Bytes cmyk = halves;
     const std::vector<Case> cases = {
         {"baseline JPEG", encoders::Jpeg(halves, 64, 32), 12},
         {"progressive JPEG", encoders::Jpeg(halves, 64, 32, 95, true), 12},
@@ -338,7 +322,7 @@ TEST(ImageDecoder, ProgressiveCmykAndLossyVariantsDecode) {
 }
 
 TEST(ImageDecoder, JpegDecodesScaledToTheSmallestSizeThatCoversTheTarget) {
-    const Bytes jpeg = encoders::Jpeg(Halves64x32(), 64, 32);
+    const Bytes jpeg = encoders::Jpeg(Halves(64, 32), 64, 32);
     struct Case {
         int targetWidth, targetHeight;
         int width, height;
@@ -364,7 +348,7 @@ TEST(ImageDecoder, JpegDecodesScaledToTheSmallestSizeThatCoversTheTarget) {
         ExpectColour(*decoded.image, c.width - 1 - c.width / 8, c.height / 2, 0, 0, 255, 16);
     }
     // Other formats ignore the target.
-    const Bytes png = encoders::Png(Halves64x32(), 64, 32);
+    const Bytes png = encoders::Png(Halves(64, 32), 64, 32);
     const auto decoded = ImageDecoder::Decode(png, {8, 4});
     ASSERT_TRUE(decoded) << decoded.error;
     EXPECT_EQ(decoded.image->width, 64);
@@ -433,7 +417,7 @@ TEST_F(Pictures, BrokenFilesAreRefusedWithAReason) {
         {"GIF screen 65535 x 65535", patched(kGif, 6, {0xff, 0xff, 0xff, 0xff}), "too large"});
     // Progressive JPEG: 16384 x 4096 fits the pixel bound, but its coefficients do not fit
     // the working memory.
-    Bytes progressive = encoders::Jpeg(Halves64x32(), 64, 32, 90, true);
+    Bytes progressive = encoders::Jpeg(Halves(64, 32), 64, 32, 90, true);
     PutBe16(progressive, FrameHeader(progressive) + 5, 4096);
     PutBe16(progressive, FrameHeader(progressive) + 7, 16384);
     cases.push_back({"progressive JPEG 16384 x 4096", progressive, "memory"});
