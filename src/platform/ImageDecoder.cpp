@@ -77,15 +77,16 @@ DecodedImage ImageDecoder::Decode(Bytes bytes, const DecodeOptions& options) {
     if (bytes.size() > kMaxFileBytes) return Fail("picture file too large");
     const std::string name(ImageFormatName(format));
 
-    const auto size = ReadSize(bytes);
+    // (A JPEG's header is walked once, for its size and the rest.)
+    const auto jpeg =
+        format == ImageFormat::Jpeg ? image_headers::JpegInspect(bytes) : std::nullopt;
+    const auto size = jpeg ? std::optional(jpeg->size) : ReadSize(bytes);
     if (!size) return Fail(name + " header missing or truncated");
     if (!WithinLimits(*size)) return Fail(name + " picture too large");
     switch (format) {
-        case ImageFormat::Jpeg: {
-            const auto header = image_headers::JpegInspect(bytes);
-            if (!header->complete) break;
-            return image_codecs::DecodeJpeg(bytes, *header, options);
-        }
+        case ImageFormat::Jpeg:
+            if (!jpeg->complete) break;
+            return image_codecs::DecodeJpeg(bytes, *jpeg, options);
         case ImageFormat::Png:
             if (!image_headers::PngComplete(bytes)) break;
             return image_codecs::DecodePng(bytes);

@@ -76,11 +76,16 @@ std::optional<JpegHeader> JpegInspect(Bytes b) {
         pos += length;
         if (marker == 0xda) {  // start of scan
             if (!header) return std::nullopt;
-            for (std::size_t i = pos; i + 1 < b.size(); ++i) {
-                if (b[i] == 0xff && b[i + 1] == 0xd9) {
+            const std::uint8_t* at = b.data() + pos;
+            const std::uint8_t* end = b.data() + b.size();
+            while (at < end) {
+                at = static_cast<const std::uint8_t*>(std::memchr(at, 0xff, std::size_t(end - at)));
+                if (!at || at + 1 >= end) break;
+                if (at[1] == 0xd9) {
                     header->complete = true;
                     break;
                 }
+                ++at;
             }
             return header;
         }
