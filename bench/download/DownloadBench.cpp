@@ -9,8 +9,7 @@
 //       resident memory of the process.
 //
 // Frames run back to back (no frame pacing): the figures are the downloader's throughput.
-#include <SDL.h>
-#include <SDL_image.h>
+#include <turbojpeg.h>
 
 #include <chrono>
 #include <cstdint>
@@ -50,10 +49,10 @@ fs::path MakeTempFolder() {
 
 // A 512 x 512 picture with smooth shapes and some noise, as a photo of a material is.
 void WriteJpeg(const fs::path& file, unsigned seed) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_RGBA32);
+    std::vector<std::uint8_t> rgba(512 * 512 * 4);
     std::mt19937 random(seed);
     for (int y = 0; y < 512; ++y) {
-        auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+        std::uint8_t* row = rgba.data() + y * 512 * 4;
         for (int x = 0; x < 512; ++x) {
             const int noise = static_cast<int>(random() % 24);
             row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
@@ -62,8 +61,15 @@ void WriteJpeg(const fs::path& file, unsigned seed) {
             row[x * 4 + 3] = 255;
         }
     }
-    if (IMG_SaveJPG(s, file.c_str(), 85) != 0) std::abort();
-    SDL_FreeSurface(s);
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle, rgba.data(), 512, 0, 512, TJPF_RGBA, &jpeg, &size, TJSAMP_420, 85, 0) !=
+        0)
+        std::abort();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), long(size));
+    tjFree(jpeg);
+    tjDestroy(handle);
 }
 
 // The plain loop: read and decode every file, one after the other.
@@ -169,7 +175,6 @@ int Cold(const char* listFile) {
 
 int main(int argc, char** argv) {
     platform::Log::SetStderr(false);
-    platform::ImageDecoder::Initialize();
     const std::string mode = argc > 1 ? argv[1] : "cached";
     if (mode == "cached") return Cached();
     if (mode == "cold" && argc > 2) return Cold(argv[2]);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -30,6 +31,7 @@ OrderedMap<std::string, std::shared_ptr<JsonData::MaterialcategoryBookModel>>
 OrderedMap<std::string, DownLoadManager::WaitDownData> DownLoadManager::m_waitDownloadTask;
 OrderedMap<std::string, DownLoadManager::WaitDownData> DownLoadManager::m_curDownloadTask;
 std::int32_t DownLoadManager::m_maxDownloadNum = 3;
+std::set<std::uint64_t> DownLoadManager::m_loadingDispatches;
 platform::ThreadGroup DownLoadManager::downThread;
 double DownLoadManager::watchdogSeconds = 20.0;
 fs::path DownLoadManager::cacheFolder;
@@ -45,9 +47,36 @@ std::uint64_t NextDispatch() {
     return ++next;
 }
 
-std::string TempSuffix() {
+// The temporary file a download writes before it becomes the cache file `name`: hidden, and
+// so never the cache file of any address (those never start with ".").
+std::string TempName(const std::string& name) {
     static std::atomic<std::uint64_t> counter{0};
-    return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return "." + name + ".part-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Whether `name` is one of the program's own files in the data folder, which a picture must
+// never read, replace or delete: the remembered login (its encrypted record and key, and the
+// old .NET file), the log and its rotated copies, the demo service's folder, and every hidden
+// name (the downloads' temporary files, lock files). Compared ignoring case, for data folders
+// on file systems that do.
+bool IsProgramFile(std::string_view name) {
+    if (name.starts_with('.')) return true;
+    for (const std::string_view own :
+         {"playerInfo.key", "playerInfo.secret", "playerInfo.dat", "catalog-demo", "vintorelk.log"})
+        if (EqualsIgnoringCase(name, own)) return true;
+    constexpr std::string_view kRotatedLog = "vintorelk.log.";
+    return name.size() > kRotatedLog.size() &&
+           EqualsIgnoringCase(name.substr(0, kRotatedLog.size()), kRotatedLog);
 }
 
 // Drops the last `count` characters (UTF-8 code points) of `text`; false if it has fewer.
@@ -119,8 +148,13 @@ void DownLoadManager::ShowLoading() {
         loading->SetActive(true);
 }
 
-void DownLoadManager::HideLoading() {
+void DownLoadManager::HideLoadingWhenIdle() {
+    if (!m_loadingDispatches.empty() || !m_waitDownloadTask.empty()) return;
     if (host::ViewObject* loading = Loading.Get()) loading->SetActive(false);
+}
+
+void DownLoadManager::EndLoading(const std::shared_ptr<MyThread>& job) {
+    m_loadingDispatches.erase(job->_step.dispatch);
 }
 
 // ---- requests
@@ -195,11 +229,12 @@ void DownLoadManager::CastTask(std::string url, std::shared_ptr<MaterialModel> m
             std::make_shared<MyThread>(url, mat, colorData, threeSample, bookModel, entry, folder);
         job->StartWatchdog(watchdogSeconds);
         m_curDownloadTask[url] = entry;
+        m_loadingDispatches.insert(entry.dispatch);
         const bool started = downThread.Start([job] {
             if (!platform::WorkerPool::Default().Submit([job] { job->DownLoadImage(); }))
-                job->PostRelease();
+                job->ReleaseUndispatched();
         });
-        if (!started) job->PostRelease();
+        if (!started) job->ReleaseUndispatched();
     } else {
         m_waitDownloadTask.emplace(url, WaitDownData{mat, isS, step, 0});
         if (colorData && !m_ColorDataDir.contains(url)) m_ColorDataDir.emplace(url, colorData);
@@ -243,7 +278,7 @@ void DownLoadManager::ContinueQueue() {
         return;
     }
     Log::Info("全部下载完毕！");
-    HideLoading();
+    HideLoadingWhenIdle();
 }
 
 // Forgets what one dispatch holds: its running entry, and the address's callback list unless
@@ -258,28 +293,21 @@ void DownLoadManager::EndDispatch(const std::string& url, std::uint64_t dispatch
 void DownLoadManager::Drop(const std::shared_ptr<MyThread>& job) {
     Log::Info("remove" + job->_url);
     EndDispatch(job->_url, job->_step.dispatch);
-    HideLoading();
+    EndLoading(job);
     // A dropped download frees its slot for the next queued address.
     if (!m_waitDownloadTask.empty()) CastTask({}, nullptr, nullptr, nullptr, nullptr, false, 0);
+    HideLoadingWhenIdle();
 }
 
 void DownLoadManager::Release(const std::shared_ptr<MyThread>& job) {
     EndDispatch(job->_url, job->_step.dispatch);
+    EndLoading(job);
     ContinueQueue();
 }
 
 void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
-    platform::DecodedImage decoded = platform::ImageDecoder::Decode(job->buffer);
-    if (!decoded) {
-        // Not a picture (an error page or a cut-off body that was stored): the file goes, so
-        // the next request downloads the address again.
-        if (!job->_filePath.empty()) RemoveQuietly(job->_filePath);
-        Log::Info("图片生成发生错误");
-        Log::Warning("picture " + job->_url + " does not decode: " + decoded.error);
-        Release(job);
-        return;
-    }
-    platform::PixelBuffer& pixels = *decoded.image;
+    EndLoading(job);
+    platform::PixelBuffer& pixels = job->pixels;
     job->texture->Replace(pixels.width, pixels.height, std::move(pixels.rgba));
     HandleDownload(job->_url, std::move(job->buffer), job->texture, job->_mt, job->_ColorData,
                    job->_ThreeSample, job->_bookModel, job->_step.step);
@@ -301,6 +329,7 @@ void DownLoadManager::ResetForTests() {
     m_BookDataDir.clear();
     m_waitDownloadTask.clear();
     m_curDownloadTask.clear();
+    m_loadingDispatches.clear();
     m_maxDownloadNum = 3;
     watchdogSeconds = kWatchdogSeconds;
     cacheFolder.clear();
@@ -321,6 +350,7 @@ std::string DownLoadManager::CacheFileName(std::string_view url, std::string* er
     name += url.substr(last + 1);
     if (!DropLastCharacters(name, 4)) return fail("the address's file name is too short");
     if (std::string why = platform::DataFolder::CheckName(name); !why.empty()) return fail(why);
+    if (IsProgramFile(name)) return fail("\"" + name + "\" is a file of the program's own");
     return name;
 }
 
@@ -362,7 +392,7 @@ void DownLoadManager::MyThread::RemoveTask() {
         platform::MainThreadQueue::Main().Post(
             [self = shared_from_this()] { DownLoadManager::Drop(self); });
     } else {
-        platform::MainThreadQueue::Main().Post([] { DownLoadManager::HideLoading(); });
+        platform::MainThreadQueue::Main().Post([] { DownLoadManager::HideLoadingWhenIdle(); });
     }
 }
 
@@ -375,6 +405,10 @@ void DownLoadManager::MyThread::PostDrop() {
 void DownLoadManager::MyThread::PostRelease() {
     platform::MainThreadQueue::Main().Post(
         [self = shared_from_this()] { DownLoadManager::Release(self); });
+}
+
+void DownLoadManager::MyThread::ReleaseUndispatched() {
+    if (isRemove.exchange(false)) PostRelease();
 }
 
 bool DownLoadManager::MyThread::IsFileInUse(const fs::path& fileName) {
@@ -409,7 +443,7 @@ platform::HttpRequest PictureRequest(const std::string& url, double timeoutSecon
 DownLoadManager::MyThread::Fetched DownLoadManager::MyThread::FetchToFile() {
     // The body goes to a temporary file that becomes the cache file only once complete, so a
     // cut-off transfer never leaves a file that later reads as a cached picture.
-    const fs::path temp = fs::path(_filePath).concat(TempSuffix());
+    const fs::path temp = _filePath.parent_path() / TempName(_filePath.filename().string());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log::Warning("cannot write " + temp.string() + ": " + std::strerror(errno));
@@ -482,6 +516,17 @@ void DownLoadManager::MyThread::loadTexture() {
             return;
         }
     }
+    platform::DecodedImage decoded = platform::ImageDecoder::Decode(buffer);
+    if (!decoded) {
+        // Not a picture (an error page or a cut-off body that was stored): the file goes, so
+        // the next request downloads the address again.
+        if (!_filePath.empty()) RemoveQuietly(_filePath);
+        Log::Info("图片生成发生错误");
+        Log::Warning("picture " + _url + " does not decode: " + decoded.error);
+        PostRelease();
+        return;
+    }
+    pixels = std::move(*decoded.image);
     platform::MainThreadQueue::Main().Post(
         [self = shared_from_this()] { DownLoadManager::Deliver(self); });
 }

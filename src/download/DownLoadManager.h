@@ -7,13 +7,15 @@
 //
 // Threads: the tables, the indicator and the session state are only touched on the main
 // thread. A download runs as a job on the worker pool, handed over by a short-lived dispatch
-// thread; the worker and the watchdog's timer thread post what must change to the main thread
-// (platform::MainThreadQueue, drained at the start of every frame).
+// thread; the worker fetches or reads the file and decodes it, and the worker and the
+// watchdog's timer thread post what must change to the main thread (platform::MainThreadQueue,
+// drained at the start of every frame), which only hands the decoded pixels to the picture.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "host/Picture.h"
 #include "host/ViewObject.h"
 #include "platform/OneShotTimer.h"
+#include "platform/PixelBuffer.h"
 #include "platform/ThreadGroup.h"
 #include "service/JsonData.h"
 #include "service/OrderedMap.h"
@@ -107,7 +110,10 @@ class DownLoadManager : public host::Component {
 
     // The cache file name of an address: its last folder name followed by its file name
     // without the last four characters ("…/upload/2019/abc.jpg" gives "2019abc"). Empty, with
-    // the reason in *error, when the address gives no plain file name inside the data folder.
+    // the reason in *error, when the address gives no plain file name inside the data folder,
+    // or a name of the program's own files there (the remembered login, the log, the demo
+    // service's folder, any name starting with "."): such an address is downloaded without
+    // the disk cache.
     static std::string CacheFileName(std::string_view url, std::string* error = nullptr);
 
     // Static state (lives for the run).
@@ -119,6 +125,10 @@ class DownLoadManager : public host::Component {
     static OrderedMap<std::string, WaitDownData> m_waitDownloadTask;
     static OrderedMap<std::string, WaitDownData> m_curDownloadTask;
     static std::int32_t m_maxDownloadNum;
+    // The dispatches that hold the loading indicator: every download from its dispatch until
+    // it is delivered, dropped or released, also after TerminationDown. The indicator hides
+    // when none is left and nothing is queued.
+    static std::set<std::uint64_t> m_loadingDispatches;
     // The dispatch threads; a destroyed manager joins them.
     static platform::ThreadGroup downThread;
 
@@ -133,7 +143,10 @@ class DownLoadManager : public host::Component {
   private:
     friend class MyThread;
     static void ShowLoading();
-    static void HideLoading();
+    // Hides the indicator unless a download is still running or queued.
+    static void HideLoadingWhenIdle();
+    // Ends one dispatch's hold on the indicator.
+    static void EndLoading(const std::shared_ptr<MyThread>& job);
     // A download that will not deliver: drop it (watchdog, connect failure) or release it
     // (unreadable file, decoding failure), then continue the queue.
     static void Drop(const std::shared_ptr<MyThread>& job);
@@ -156,7 +169,8 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
     void StartWatchdog(double seconds);
     // The job submitted to the worker pool.
     void DownLoadImage();
-    // Reads the cache file and posts the decoding to the main thread.
+    // Reads the cache file (or takes the body held in memory), decodes it and posts the
+    // picture to the main thread.
     void loadTexture();
     // True when the file cannot be opened for reading or another holder locks it.
     static bool IsFileInUse(const std::filesystem::path& fileName);
@@ -169,7 +183,8 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
     const std::shared_ptr<ThreeSample> _ThreeSample;
     const std::shared_ptr<MaterialcategoryBookModel> _bookModel;
     std::vector<std::uint8_t> buffer;
-    host::PicturePtr texture;
+    host::PicturePtr texture;      // made on the main thread, filled there from `pixels`
+    platform::PixelBuffer pixels;  // decoded by the worker
     const WaitDownData _step;
     std::filesystem::path _filePath;  // empty: this address has no cache file
     platform::TimerId t = platform::kNoTimer;
@@ -184,6 +199,8 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
     Fetched FetchToMemory();
     void PostDrop();
     void PostRelease();
+    // Releases a download that never reached a worker, unless its watchdog dropped it first.
+    void ReleaseUndispatched();
 
     const std::filesystem::path folder_;
     double fetchTimeout_ = 0;  // set before the job is handed to the worker

@@ -1,8 +1,11 @@
 #pragma once
 // Decodes downloaded picture files (JPEG, PNG, WebP, GIF: the first frame) into RGBA pixel
-// buffers with SDL2_image. The format is told by the file's first bytes, never by its name.
-// Any input, however truncated or hostile, ends in a picture or an error text. Safe to call
-// from several threads at once; needs no SDL video.
+// buffers with the format libraries themselves: TurboJPEG, libspng, libwebp and giflib. The
+// format is told by the file's first bytes, never by its name. Every decoder is bounded before
+// it allocates: the file in bytes, the picture in pixels (width x height x 4 checked before any
+// pixel buffer), the decoder's own working memory, and the blocks a GIF may hold before its
+// first frame. Any input, however truncated or hostile, ends in a picture or an error text.
+// Holds no global state: safe to call from several threads at once.
 #include "platform/PixelBuffer.h"
 
 #include <cstddef>
@@ -26,6 +29,14 @@ struct DecodedImage {
     explicit operator bool() const { return image.has_value(); }
 };
 
+// How a picture will be shown. With a target size, a JPEG is decoded at 1/2, 1/4 or 1/8 of
+// its size, the smallest of these that still covers the target in both directions (a zero
+// side covers anything); other formats, and JPEGs without a target, decode at full size.
+struct DecodeOptions {
+    int targetWidth = 0;
+    int targetHeight = 0;
+};
+
 class ImageDecoder {
   public:
     // Pictures larger than this (either side, or in total pixels) are refused before decoding.
@@ -33,10 +44,14 @@ class ImageDecoder {
     static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
     // Files larger than this are refused.
     static constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
+    // The working memory a decoder may take besides the picture it returns (the coefficient
+    // buffers of a progressive JPEG; the ancillary chunks a PNG decoder keeps).
+    static constexpr std::size_t kMaxWorkBytes = 256u * 1024 * 1024;
+    // The blocks (extensions) a GIF may hold before its first frame.
+    static constexpr int kMaxGifBlocks = 4096;
 
-    // Starts SDL_image and caps the size of SDL's single allocations (see kMaxPixels). Runs
-    // by itself on the first decoding; the program calls it early on the main thread, before
-    // other threads use SDL, because it installs SDL's memory functions.
+    // The decoders need no global setup; callers that prepare things at start may call this
+    // and it does nothing.
     static void Initialize();
 
     static ImageFormat Sniff(std::span<const std::uint8_t> bytes);
@@ -49,9 +64,13 @@ class ImageDecoder {
         int height = 0;
     };
     static std::optional<Size> ReadSize(std::span<const std::uint8_t> bytes);
+    // Whether a picture of this size is within kMaxSide and kMaxPixels.
+    static bool WithinLimits(Size size);
 
-    static DecodedImage Decode(std::span<const std::uint8_t> bytes);
-    static DecodedImage DecodeFile(const std::filesystem::path& file);
+    static DecodedImage Decode(std::span<const std::uint8_t> bytes,
+                               const DecodeOptions& options = {});
+    static DecodedImage DecodeFile(const std::filesystem::path& file,
+                                   const DecodeOptions& options = {});
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "DownloadTestSupport.h"
 #include "catalog_demo/Testing.h"
+#include "platform/DataFolder.h"
 #include "support/RecordingHttpServer.h"
 
 using support::RecordingHttpServer;
@@ -168,6 +169,43 @@ TEST_F(DownLoadManagerTest, IndicatorIsShownAtDispatchAndHiddenAfterTheLast) {
     EXPECT_EQ(log.Count("全部下载完毕！"), 1);
 }
 
+// The indicator stays while any download is left: a watchdog of a finished download does not
+// hide it while another runs, nor does the first of two downloads that ran on after
+// TerminationDown.
+TEST_F(DownLoadManagerTest, IndicatorStaysUntilTheLastDownloadEnds) {
+    DownLoadManager::watchdogSeconds = 1.0;
+    server.SetResponse("/i/fast.png", ScriptedResponse::Body(red));
+    server.SetResponse("/i/hang.png", ScriptedResponse::Failing(Mode::Hang));
+    const std::size_t timers = platform::TimerService::Default().Pending();
+    DownLoadManager::Download(server.Url("/i/fast.png"), Recorder("fast"));
+    ASSERT_TRUE(Delivered(1));
+    RunFor(0.5);
+    DownLoadManager::Download(server.Url("/i/hang.png"), Recorder("hang"));
+    ASSERT_EQ(platform::TimerService::Default().Pending(), timers + 2);
+    // The first watchdog elapses (a finished download: nothing to drop) while the second runs.
+    ASSERT_TRUE(
+        RunUntil([&] { return platform::TimerService::Default().Pending() == timers + 1; }, 3));
+    RunFor(0.05);
+    ASSERT_EQ(log.Count("remove" + server.Url("/i/hang.png")), 0);  // still running
+    EXPECT_TRUE(loading->activeSelf());
+    // Its own watchdog drops it: nothing is left.
+    ASSERT_TRUE(RunUntil([&] { return !loading->activeSelf(); }, 3));
+    EXPECT_EQ(log.Count("remove" + server.Url("/i/hang.png")), 1);
+
+    server.SetResponse("/i/a.png", ScriptedResponse::Body(red).Delay(100));
+    server.SetResponse("/i/b.png", ScriptedResponse::Body(red).Delay(900));
+    DownLoadManager::Download(server.Url("/i/a.png"), Recorder("a"));
+    DownLoadManager::Download(server.Url("/i/b.png"), Recorder("b"));
+    DownLoadManager::TerminationDown();
+    ASSERT_TRUE(Delivered(2));
+    RunFor(0.05);
+    ASSERT_EQ(got.size(), 2u);  // b is still running
+    EXPECT_TRUE(loading->activeSelf());
+    ASSERT_TRUE(Delivered(3));
+    RunFor(0.05);
+    EXPECT_FALSE(loading->activeSelf());
+}
+
 TEST_F(DownLoadManagerTest, DiskCacheIsReusedByAFreshManagerWithoutARequest) {
     server.SetResponse("/upload/2019/abc.jpg",
                        ScriptedResponse::Body(dltest::EncodePicture("jpg", 16, 8, 0, 0, 255)));
@@ -224,6 +262,19 @@ TEST(CacheFileName, FollowsTheLastTwoPathPartsAndRefusesUnsafeNames) {
         {std::string("http://h/a/b\0c.jpg", 18), ""},  // NUL
         {"abc.jpg", ""},                               // no folder
         {"http://h/a/", ""},                           // too short to drop four characters
+        // The program's own files in the data folder, and hidden names.
+        {"http://h/playerInfo/.key.jpg", ""},
+        {"http://h/playerInfo/.secret.jpg", ""},
+        {"http://h/playerInfo/.dat.png", ""},
+        {"http://h/PLAYERINFO/.Dat.png", ""},
+        {"http://h/vintorelk/.log.jpg", ""},
+        {"http://h/vintorelk/.log.1.jpg", ""},
+        {"http://h/catalog/-demo.jpg", ""},
+        {"http://h//.lock.png", ""},
+        {"http://h/.config/a.png", ""},
+        {"http://h/vintorelk/.logs.jpg", "vintorelk.logs"},  // only the log's own names
+        {"http://h/vintorelk/.log.jpg.jpg", ""},
+        {"http://h/x/playerInfo.key.jpg", "xplayerInfo.key"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -239,6 +290,55 @@ TEST_F(DownLoadManagerTest, AddressWithoutASafeFileNameIsDownloadedWithoutTheCac
     ASSERT_TRUE(Delivered(1));
     EXPECT_EQ(got[0].tx->width(), 4);
     EXPECT_TRUE(CacheFiles().empty());
+}
+
+// An address whose cache name is one of the program's own files in the data folder is
+// downloaded without the cache: the file is never read (a picture in it is not shown), never
+// replaced and never deleted, and nothing is added beside it.
+TEST_F(DownLoadManagerTest, AddressNamingAProgramFileNeverTouchesIt) {
+    TempFolder data;
+    DownLoadManager::cacheFolder.clear();  // the cache is the data folder itself
+    platform::DataFolder::Set(data.path());
+    struct Restore {
+        ~Restore() { platform::DataFolder::Set({}); }
+    } restore;
+    const std::string green = dltest::EncodePicture("png", 2, 2, 0, 255, 0);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"playerInfo.key", std::string(32, '\x11')},
+        {"playerInfo.secret", "sealed record"},
+        {"playerInfo.dat", green},  // a picture: it must still not be shown
+        {"vintorelk.log", "log line\n"},
+        {"vintorelk.log.1", "older log line\n"},
+        {".lock", ""},
+        {"catalog-demo/catalog.sqlite", "database"},
+    };
+    std::filesystem::create_directory(data.path() / "catalog-demo");
+    for (const auto& [name, text] : files) std::ofstream(data.path() / name) << text;
+    const std::vector<std::string> paths = {
+        "/playerInfo/.key.jpg", "/playerInfo/.secret.png", "/playerInfo/.dat.png",
+        "/vintorelk/.log.png",  "/vintorelk/.log.1.png",   "//.lock.png",
+        "/catalog/-demo.png",
+    };
+    server.SetDefaultResponse(ScriptedResponse::Body(red));
+    for (const std::string& path : paths)
+        DownLoadManager::Download(server.Url(path), Recorder(path));
+    ASSERT_TRUE(Delivered(paths.size()));
+    ASSERT_TRUE(Idle());
+    for (const Delivery& d : got) EXPECT_EQ(d.tx->width(), 4) << d.who;  // served, not the file
+    EXPECT_EQ(server.RequestCount(), paths.size());
+    for (const auto& [name, text] : files)
+        EXPECT_EQ(dltest::ReadText(data.path() / name), text) << name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".lock", "catalog-demo", "playerInfo.dat", "playerInfo.key",
+                                        "playerInfo.secret", "vintorelk.log", "vintorelk.log.1"}));
+    int warnings = 0;
+    for (const std::string& line : log.Lines())
+        warnings += line.find("downloaded without the cache") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, static_cast<int>(paths.size()));
 }
 
 // Every failure: no callback, no file left behind, the slot released, and the next queued
@@ -307,6 +407,17 @@ TEST_F(DownLoadManagerTest, ConnectFailureDropsAndContinues) {
     EXPECT_EQ(got[0].who, "a");
     EXPECT_EQ(log.Count("remove" + dead), 1);
     EXPECT_FALSE(DownLoadManager::m_curDownloadTask.contains(dead));
+}
+
+// Pictures are decoded by the worker that fetched or read them; the main thread only hands the
+// pixels to the picture. (A decoding failure is logged where the decoding ran.)
+TEST_F(DownLoadManagerTest, PicturesAreDecodedOnTheWorker) {
+    server.SetResponse("/w/broken.png", ScriptedResponse::Body("<html>not a picture</html>"));
+    DownLoadManager::Download(server.Url("/w/broken.png"), Recorder("broken"));
+    ASSERT_TRUE(Idle());
+    const auto threads = log.ThreadsOf("图片生成发生错误");
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
 }
 
 TEST_F(DownLoadManagerTest, StoredFileThatIsNotAPictureIsDeletedAndDownloadedAgain) {

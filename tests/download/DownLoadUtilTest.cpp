@@ -132,22 +132,32 @@ TEST_F(DownLoadUtilTest, RemovingOneCallbackKeepsTheOthers) {
 }
 
 TEST_F(DownLoadUtilTest, HandlerOfTheFirstRequestIsUsed) {
-    server.SetDefaultResponse(ScriptedResponse::Body(png).Delay(150));
+    // The two addresses download side by side and may end in either order: only the order of
+    // the callbacks of one address is fixed. (The second is made to end first here.)
     const std::string bytesFirst = server.Url("/h/one.png");
     const std::string pictureFirst = server.Url("/h/two.png");
+    server.SetResponse("/h/one.png", ScriptedResponse::Body(png).Delay(300));
+    server.SetResponse("/h/two.png", ScriptedResponse::Body(png).Delay(50));
     DownLoadUtil::Download(bytesFirst, Bytes("bytes"));
     DownLoadUtil::DownloadTexture(bytesFirst, Picture("picture"));
     DownLoadUtil::DownloadTexture(pictureFirst, Picture("picture first"));
     DownLoadUtil::Download(pictureFirst, Bytes("bytes later"), nullptr);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[0].who, "bytes");
-    EXPECT_EQ(got[0].tex, nullptr);
-    EXPECT_EQ(got[1].who, "picture");
-    EXPECT_EQ(got[1].tex, nullptr);  // decoded by nobody: the byte handler came first
-    EXPECT_EQ(got[2].who, "picture first");
-    ASSERT_NE(got[2].tex, nullptr);
-    EXPECT_EQ(got[3].tex, got[2].tex);
+    std::vector<Got> one, two;
+    for (const Got& g : got) (g.url == bytesFirst ? one : two).push_back(g);
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(one[0].who, "bytes");
+    EXPECT_EQ(one[0].tex, nullptr);
+    EXPECT_EQ(one[1].who, "picture");
+    EXPECT_EQ(one[1].tex, nullptr);  // decoded by nobody: the byte handler came first
+    EXPECT_EQ(two[0].who, "picture first");
+    ASSERT_NE(two[0].tex, nullptr);
+    EXPECT_EQ(two[0].tex->width(), 6);
+    EXPECT_EQ(two[1].who, "bytes later");
+    EXPECT_EQ(two[1].tex, two[0].tex);
+    EXPECT_EQ(two[1].url, pictureFirst);
 }
 
 TEST_F(DownLoadUtilTest, FailuresAndTimeOutsEndWithoutCallbackAndTheQueueGoesOn) {

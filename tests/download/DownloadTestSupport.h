@@ -2,10 +2,7 @@
 // What the download tests share: a scene with the managers (headless host harness), a
 // temporary cache folder, pictures made by real encoders, log capture, and frames run until a
 // condition holds within a wall-clock bound.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <webp/encode.h>
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +23,7 @@
 #include "platform/ImageDecoder.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
+#include "platform/PictureEncoders.h"
 #include "shell/ShellRegistration.h"
 #include "shell/StartupComponents.h"
 #include "support/LogCapture.h"
@@ -42,35 +40,15 @@ inline std::string ReadText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A w x h picture of one colour, encoded by SDL_image ("png" or "jpg") or libwebp ("webp").
+// A w x h picture of one colour, as a "png", "jpg" or (lossless) "webp" file.
 inline std::string EncodePicture(const std::string& format, int w, int h, std::uint8_t r,
                                  std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = r;
-        rgba[i + 1] = g;
-        rgba[i + 2] = b;
-        rgba[i + 3] = 255;
-    }
-    if (format == "webp") {
-        std::uint8_t* out = nullptr;
-        const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
-        std::string bytes(reinterpret_cast<const char*>(out), size);
-        WebPFree(out);
-        return bytes;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
-                    rgba.data() + static_cast<std::size_t>(y) * w * 4,
-                    static_cast<std::size_t>(w) * 4);
-    TempFolder temp;
-    const auto file = temp.path() / ("picture." + format);
-    const int rc = format == "png" ? IMG_SavePNG(surface, file.c_str())
-                                   : IMG_SaveJPG(surface, file.c_str(), 90);
-    SDL_FreeSurface(surface);
-    EXPECT_EQ(rc, 0) << IMG_GetError();
-    return ReadText(file);
+    const encoders::Bytes rgba = encoders::Flat(w, h, r, g, b);
+    const encoders::Bytes file = format == "webp"  ? encoders::WebPLossless(rgba, w, h)
+                                 : format == "png" ? encoders::Png(rgba, w, h)
+                                                   : encoders::Jpeg(rgba, w, h, 90);
+    EXPECT_FALSE(file.empty()) << format;
+    return encoders::AsString(file);
 }
 
 // A 1 x 1 GIF of one red pixel.
@@ -92,7 +70,6 @@ using test_support::LogCapture;
 class DownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::ImageDecoder::Initialize();
         shell::RegisterShellComponents();
         download::RegisterDownloadComponents();
         DownLoadManager::ResetForTests();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ class LogCapture {
         id_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
             std::lock_guard lock(mutex_);
             entries_.emplace_back(level, std::string(line));
+            threads_.push_back(std::this_thread::get_id());
         });
     }
     ~LogCapture() {
@@ -52,9 +54,18 @@ class LogCapture {
         const auto lines = Lines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
+    // The threads that logged exactly `line`, in order.
+    std::vector<std::thread::id> ThreadsOf(std::string_view line) const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::thread::id> threads;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].second == line) threads.push_back(threads_[i]);
+        return threads;
+    }
     void Clear() {
         std::lock_guard lock(mutex_);
         entries_.clear();
+        threads_.clear();
     }
 
   private:
@@ -68,6 +79,7 @@ class LogCapture {
 
     mutable std::mutex mutex_;
     std::vector<std::pair<platform::LogLevel, std::string>> entries_;
+    std::vector<std::thread::id> threads_;  // the thread that logged each entry
     bool silenced_ = true;
     int id_ = 0;
 };
