@@ -296,7 +296,7 @@ TEST_F(DownLoadManagerTest, AddressWithoutASafeFileNameIsDownloadedWithoutTheCac
 // downloaded without the cache: the file is never read (a picture in it is not shown), never
 // replaced and never deleted, and nothing is added beside it.
 TEST_F(DownLoadManagerTest, AddressNamingAProgramFileNeverTouchesIt) {
-    TempFolder data;
+    test_support::TempFolder data;
     DownLoadManager::cacheFolder.clear();  // the cache is the data folder itself
     platform::DataFolder::Set(data.path());
     struct Restore {
