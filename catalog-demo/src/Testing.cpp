@@ -42,10 +42,29 @@ TestServer::~TestServer() {
     fs::remove_all(tempDir_, ec);
 }
 
+// Seeds the shared folder when needed and copies its database into `dataDir`.
+bool CopySharedSeed(const Options& options, const std::string& dataDir, std::string* error) {
+    Options seed = options;
+    seed.dataDir = TestSeedDir();
+    seed.filesDir.clear();
+    seed.reset = false;
+    seed.quiet = false;
+    seed.demoPassword.clear();  // the shared seed always has the default password
+    return EnsureSeeded(seed, dataDir, error);
+}
+
 }  // namespace
 
 std::string TestSeedDir() {
     return CATALOG_DEMO_TEST_SEED_DIR;
+}
+
+std::string TestFilesDir() {
+    return FilesPath(TestSeedDir());
+}
+
+bool PrepareTestDataDir(const std::string& dataDir, std::string* error) {
+    return CopySharedSeed(Options{}, dataDir, error);
 }
 
 std::unique_ptr<Server> StartTestServer(Options options) {
@@ -55,14 +74,8 @@ std::unique_ptr<Server> StartTestServer(Options options) {
         std::fprintf(stderr, "StartTestServer: cannot create a temporary folder\n");
         std::abort();
     }
-    Options seed = options;
-    seed.dataDir = TestSeedDir();
-    seed.filesDir.clear();
-    seed.reset = false;
-    seed.quiet = false;
-    seed.demoPassword.clear();  // the shared seed always has the default password
     std::string error;
-    if (!EnsureSeeded(seed, tmpl, &error)) {
+    if (!CopySharedSeed(options, tmpl, &error)) {
         std::fprintf(stderr, "StartTestServer: %s\n", error.c_str());
         std::abort();
     }

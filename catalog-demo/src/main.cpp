@@ -13,11 +13,14 @@ namespace {
 void Usage(FILE* out) {
     std::fprintf(
         out,
-        "usage: catalog-demo [--bind ADDR] [--port N] [--data DIR] [--reset] [LIMITS] [--help]\n"
+        "usage: catalog-demo [--bind ADDR] [--port N] [--data DIR] [--files DIR] [--reset] "
+        "[LIMITS] [--help]\n"
         "  --bind ADDR  address to listen on (default 127.0.0.1)\n"
         "  --port N     port to listen on, 0 for any free port (default %d)\n"
         "  --data DIR   data folder (default $XDG_DATA_HOME/catalog-demo or "
         "~/.local/share/catalog-demo)\n"
+        "  --files DIR  serve the catalogue's files from DIR instead of the data folder's\n"
+        "               (the data folder then must hold a seeded database)\n"
         "  --reset      wipe the data folder and seed the demo catalogue again\n"
         "  --max-connections N              open connections in all (default 1024)\n"
         "  --max-connections-per-address N  from one client address (default 64)\n"
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
             options.port = *port;
         } else if (arg == "--data") {
             if (!value(options.dataDir)) return Bad("--data needs a folder");
+        } else if (arg == "--files") {
+            if (!value(options.filesDir)) return Bad("--files needs a folder");
         } else if (int* limit = arg == "--max-connections" ? &options.maxConnections
                                 : arg == "--max-connections-per-address"
                                     ? &options.maxConnectionsPerAddress

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "catalog_demo/Testing.h"
 #include "support/Xvfb.h"
 
 namespace e2e {
@@ -57,16 +58,26 @@ class DemoProcess {
   public:
     DemoProcess(std::string dataDir, int port) : dataDir_(std::move(dataDir)), port_(port) {}
     ~DemoProcess() { Kill(); }
+    // Starts the service on a copy of the seed that every test of the build shares (made once,
+    // under a lock, by the first test that needs it), serving the shared seed's files.
     bool Start() {
+        if (!prepared_) {
+            std::string error;
+            prepared_ = catalog_demo::PrepareTestDataDir(dataDir_, &error);
+            if (!prepared_) {
+                ADD_FAILURE() << "catalog-demo's data: " << error;
+                return false;
+            }
+        }
+        const std::string files = catalog_demo::TestFilesDir();
         pid_ = fork();
         if (pid_ == 0) {
             const std::string port = std::to_string(port_);
-            execl(CATALOG_DEMO_EXE, CATALOG_DEMO_EXE, "--data", dataDir_.c_str(), "--port",
-                  port.c_str(), static_cast<char*>(nullptr));
+            execl(CATALOG_DEMO_EXE, CATALOG_DEMO_EXE, "--data", dataDir_.c_str(), "--files",
+                  files.c_str(), "--port", port.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Seeding the catalogue takes a while on a busy machine.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             if (Accepts(port_)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,6 +95,7 @@ class DemoProcess {
     std::string dataDir_;
     int port_;
     pid_t pid_ = -1;
+    bool prepared_ = false;
 };
 
 class E2eTest : public ::testing::TestWithParam<std::string> {

@@ -75,6 +75,7 @@ TEST(NetWorkUnknownHost, TokenAndQueryFailWithTheResolversText) {
         std::string report = "SKIP";
         if (::unshare(CLONE_NEWNET) == 0) {
             RegisterServiceComponents();
+            shell::RegisterShellComponents();
             platform::Log::SetStderr(false);
             NetWork::SetDefaultBaseAddress("http://catalog.example.invalid");
             host::Harness harness;

@@ -19,4 +19,12 @@ std::unique_ptr<Server> StartTestServer(Options options = {});
 // The folder shared by the test servers (holds catalog.sqlite and files/).
 std::string TestSeedDir();
 
+// For a catalog-demo process of a test: puts a fresh copy of the shared seed's database into
+// `dataDir` (seeding the shared folder first when no test has yet), so that
+// `catalog-demo --data dataDir --files TestFilesDir()` starts at once. False, with `error`
+// set, when it cannot.
+bool PrepareTestDataDir(const std::string& dataDir, std::string* error);
+// The shared seed's files (pictures, videos, packages).
+std::string TestFilesDir();
+
 }  // namespace catalog_demo
