@@ -13,12 +13,12 @@ bool loaded = false;
 }
 
 bool Load(const char** missing) {
-#define VINTORELK_GL_LOAD(type, name) /* NOLINT(bugprone-macro-parentheses) */ \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));               \
-    if (!name) {                                                               \
-        if (missing) *missing = #name;                                         \
-        loaded = false;                                                        \
-        return false;                                                          \
+#define VINTORELK_GL_LOAD(type, name)                            \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+    if (!(name)) {                                               \
+        if (missing) *missing = #name;                           \
+        loaded = false;                                          \
+        return false;                                            \
     }
     VINTORELK_GL_FUNCTIONS(VINTORELK_GL_LOAD)
 #undef VINTORELK_GL_LOAD

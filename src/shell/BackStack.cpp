@@ -34,7 +34,7 @@ void DropStale() {
     std::erase_if(Levels(), Stale);
 }
 
-void Run(Level level) {
+void Run(const Level& level) {
     if (level.leave) {
         level.leave();
     } else if (host::ViewObject* o = level.object.Get()) {
@@ -56,7 +56,7 @@ bool BackStack::Back() {
         if (!Visible(*it)) continue;
         Level top = std::move(*it);
         levels.erase(std::next(it).base());
-        Run(std::move(top));
+        Run(top);
         return true;
     }
     return false;
@@ -77,7 +77,7 @@ void BackStack::Leave(host::ViewObject* level) {
         Level top = std::move(levels.back());
         levels.pop_back();
         const bool last = top.object.Get() == level;
-        if (last || !Stale(top)) Run(std::move(top));
+        if (last || !Stale(top)) Run(top);
         if (last) break;
     }
 }
