@@ -7,6 +7,7 @@
 #include "host/Scene.h"
 #include "platform/Log.h"
 #include "service/NetWork.h"
+#include "shell/BackStack.h"
 #include "shell/ClickBinding.h"
 #include "shell/WindowManager.h"
 
@@ -36,6 +37,16 @@ void LoginWindow::SetTips(const std::string& text) {
 
 void LoginWindow::ShowRegisterPage(bool shown) {
     Show(registerHomePage, shown);
+    // The page is a level over the login form: Escape and the back key close it.
+    if (host::ViewObject* page = registerHomePage.Get()) {
+        if (shown) {
+            shell::BackStack::Push(page, [self = host::Ref<LoginWindow>(this)] {
+                if (LoginWindow* w = self.Get()) w->ShowRegisterPage(false);
+            });
+        } else {
+            shell::BackStack::Forget(page);
+        }
+    }
 }
 
 void LoginWindow::Awake() {

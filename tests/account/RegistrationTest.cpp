@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "AccountFixture.h"
+#include "host/Application.h"
 
 namespace account_test {
 namespace {
@@ -74,6 +75,29 @@ TEST_F(RegistrationTest, CaptionMatchingNoCompanyDoesNothingAndCancelCloses) {
     OpenPage();
     ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/Close")));
     EXPECT_FALSE(Shown("Canvas/Windows/LoginWindow(Clone)/RegisterPage"));
+}
+
+// The page is a level over the form: Escape leaves a focused field first, then the page, and
+// only then (at the top) asks before quitting.
+TEST_F(RegistrationTest, EscapeClosesThePageBeforeAskingToQuit) {
+    StartRecorder();
+    recorder->SetResponse("/api/service/GetCompany", support::ScriptedResponse::Body(kCompanies));
+    Boot("desktop");
+    OpenPage();
+    const std::string page = "Canvas/Windows/LoginWindow(Clone)/RegisterPage";
+    const std::string quitWin = "Overlay/QuitWin";
+    ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/LoginName")));
+    harness->user().PressKey(host::Key::Escape);
+    harness->RunFrames(1);
+    EXPECT_TRUE(Shown(page));  // the field let go of the focus, nothing else
+    harness->user().PressKey(host::Key::Escape);
+    harness->RunFrames(1);
+    EXPECT_FALSE(Shown(page));
+    EXPECT_FALSE(Shown(quitWin));
+    harness->user().PressKey(host::Key::Escape);
+    harness->RunFrames(1);
+    EXPECT_TRUE(Shown(quitWin));
+    EXPECT_FALSE(host::Application::quitRequested());
 }
 
 // Against the demo service: the dropdown offers its companies, a new account registers and can
