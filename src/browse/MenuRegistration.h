@@ -1,0 +1,7 @@
+#pragma once
+// Registers the category menu's component types with the template loader: Phone_Btn,
+// Phone_OnPointer, and the parts of later screens that the menu fills (ColorCardTile,
+// TitleBackTarget). Idempotent.
+namespace browse {
+void RegisterMenuComponents();
+}
