@@ -122,18 +122,19 @@ void NoteTask::InitUI() {
     std::int32_t i = 0;
     for (const auto& [key, name] : DirBtnNames) {
         if (const auto address = JsonData::ImgUrls.find(key); address != JsonData::ImgUrls.end())
-            DownLoadManager::Download(address->second, Within(&NoteTask::AddScorllImageDrop),
+            DownLoadManager::Download(address->second, Within(&NoteTask::AddScorllImageDrop, false),
                                       nullptr, nullptr, nullptr, nullptr, false, i);
         ++i;
     }
 }
 
-DownLoadManager::Callback NoteTask::Within(void (NoteTask::*op)(DownCache&)) {
+DownLoadManager::Callback NoteTask::Within(void (NoteTask::*op)(DownCache&), bool sameFill) {
     const MenuOpening asker = CurrentOpening();
     const std::uint64_t fill = fill_;
-    return DownLoadManager::Callback([asker, fill, op](DownCache& record) {
+    return DownLoadManager::Callback([asker, fill, sameFill, op](DownCache& record) {
         NoteTask* menu = asker.menu.Get();
-        if (menu && menu->opening_ == asker.number && menu->fill_ == fill) (menu->*op)(record);
+        if (menu && menu->opening_ == asker.number && (!sameFill || menu->fill_ == fill))
+            (menu->*op)(record);
     });
 }
 

@@ -106,8 +106,9 @@ class NoteTask : public host::Component {
     void CompleteColourTile(host::ViewObject* tile,
                             const std::shared_ptr<JsonData::ColorData>& card,
                             const DownLoadManager::DownCachePtr& record);
-    // A download callback that reaches this menu only within the same opening and fill.
-    DownLoadManager::Callback Within(void (NoteTask::*op)(DownCache&));
+    // A download callback that reaches this menu only within the same opening (and, with
+    // `sameFill`, the same result fill).
+    DownLoadManager::Callback Within(void (NoteTask::*op)(DownCache&), bool sameFill = true);
 
     std::uint64_t opening_ = 0;
     std::uint64_t fill_ = 0;
