@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuFixture.h"
 #include "browse/ColorCardTile.h"
 #include "browse/HtmlColour.h"
 #include "browse/LeafActions.h"
@@ -11,7 +12,6 @@
 #include "browse/TileKey.h"
 #include "browse/TitleBackTarget.h"
 #include "host/Layout.h"
-#include "MenuFixture.h"
 
 namespace menu_test {
 namespace {
@@ -225,18 +225,22 @@ TEST_F(CategoryMenuTest, ApplicationFieldLeavesListSampleBooks) {
 TEST_F(CategoryMenuTest, ColourCardSectionListsItsCardsAtFirstOpeningAndByLeaf) {
     WaitForSamples();
     Open("Colours");
-    const auto all = Ask<JsonData::ColorList>([&](auto cb) { return net->PostColorCard(cb, 46, 47, 0); });
+    const auto all =
+        Ask<JsonData::ColorList>([&](auto cb) { return net->PostColorCard(cb, 46, 47, 0); });
     ASSERT_TRUE(all && all->data && !all->data->empty());
-    ASSERT_TRUE(Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == all->data->size(); }));
+    ASSERT_TRUE(
+        Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == all->data->size(); }));
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(At("ColoursPanel/ColorCard")->activeSelf());
 
     // A leaf (49, reds): the cards of 46/47/49.
     ASSERT_NE(Tile("ColoursPanel/Grid", "46_47_49"), nullptr);
     Tap(Tile("ColoursPanel/Grid", "46_47_49"));
-    const auto reds = Ask<JsonData::ColorList>([&](auto cb) { return net->PostColorCard(cb, 46, 47, 49); });
+    const auto reds =
+        Ask<JsonData::ColorList>([&](auto cb) { return net->PostColorCard(cb, 46, 47, 49); });
     ASSERT_TRUE(reds && reds->data && !reds->data->empty());
-    ASSERT_TRUE(Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == reds->data->size(); }));
+    ASSERT_TRUE(
+        Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == reds->data->size(); }));
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(Logged("46 47 49"));
     int swatches = 0, pictures = 0;
@@ -282,8 +286,8 @@ TEST_F(CategoryMenuTest, LeavesThatRequestNothing) {
         int collections, pageStates;
     };
     // Trends (46/55) and the roots without a list of their own.
-    const Case cases[] = {{"46_55_55", 0, 0}, {"57_57_57", 1, 0}, {"59_59_59", 0, 1},
-                          {"56_56_56", 0, 0}};
+    const Case cases[] = {
+        {"46_55_55", 0, 0}, {"57_57_57", 1, 0}, {"59_59_59", 0, 1}, {"56_56_56", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         collections = pageStates = 0;

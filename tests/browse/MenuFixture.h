@@ -52,8 +52,8 @@ inline std::string Section(const std::string& name, const std::string& root, int
            panel + R"(/Grid", "itemTemplate": "Templates/Tile",
           "contentImg": ")" +
            results + R"(", "itemTemplateImg": "Templates/)" + resultTemplate + R"(",
-          "Imgs": ")" + panel +
-           R"(/Imgs", "ColorCard": ")" + panel + R"(/ColorCard"}]},
+          "Imgs": ")" +
+           panel + R"(/Imgs", "ColorCard": ")" + panel + R"(/ColorCard"}]},
       {"name": "ShortLine", "active": false, "rect": {"size": [200, 4]}}]})";
 }
 

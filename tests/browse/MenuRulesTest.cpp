@@ -63,9 +63,8 @@ TEST(PhoneGridTest, SpacingByScreenRatio) {
         float spacingX;
     };
     const Case cases[] = {
-        {"16:9", {1080, 1920}, 140},   {"18:9", {1080, 2160}, 60},
-        {"19.5:9", {1080, 2340}, 60},  {"20:9", {1080, 2400}, 140},
-        {"4:3", {1536, 2048}, 140},    {"no width", {0, 2400}, 140},
+        {"16:9", {1080, 1920}, 140}, {"18:9", {1080, 2160}, 60}, {"19.5:9", {1080, 2340}, 60},
+        {"20:9", {1080, 2400}, 140}, {"4:3", {1536, 2048}, 140}, {"no width", {0, 2400}, 140},
     };
     for (const Case& c : cases) {
         const host::Vec2 spacing = browse::GridSpacing(browse::ScreenRatio(c.size));
@@ -166,8 +165,8 @@ TEST(PageCursorTest, PagesOfFourteen) {
         int pages;
         int onLastPage;
     };
-    const Case cases[] = {{0, 0, 0},   {1, 1, 1},   {13, 1, 13}, {14, 1, 14},
-                          {15, 2, 1},  {28, 2, 14}, {29, 3, 1}};
+    const Case cases[] = {{0, 0, 0},  {1, 1, 1},   {13, 1, 13}, {14, 1, 14},
+                          {15, 2, 1}, {28, 2, 14}, {29, 3, 1}};
     for (const Case& c : cases) {
         PageCursor pager;
         pager.Take(c.records);
