@@ -13,6 +13,21 @@
 #include "platform/Log.h"
 #include "shell/ClickBinding.h"
 
+namespace {
+// Walks the records whose picture path a result list shows, in answer order, handing each one
+// its picture address and its index among the records shown.
+template <class Record, class Each>
+void ForEachShown(const JsonData::List<Record>& records, JsonData::String Record::*path,
+                  Each each) {
+    if (!records) return;
+    std::int32_t step = -1;
+    for (const Record& record : *records) {
+        if (!browse::UsablePicturePath(record.*path)) continue;
+        each(record, browse::PictureAddress(*(record.*path)), ++step);
+    }
+}
+}  // namespace
+
 NoteTask::~NoteTask() = default;
 
 void NoteTask::Start() {
@@ -156,15 +171,14 @@ void NoteTask::StartFill() {
 void NoteTask::FreshScorllImageYangPin(const Answer<JsonData::ThreeData>& answer) {
     StartFill();
     browse::DestroyAll(uiLists);
-    if (!answer || !answer->data) return;
-    std::int32_t step = -1;
-    for (const JsonData::MaterialModel& record : *answer->data) {
-        if (!browse::UsablePicturePath(record.ImgUrl)) continue;
-        const std::string address = browse::PictureAddress(*record.ImgUrl);
-        auto material = std::make_shared<JsonData::MaterialModel>(record);
-        JsonData::cacheData.emplace(address, material);
-        DownImageYangPin(address, material, ++step);
-    }
+    if (!answer) return;
+    ForEachShown(answer->data, &JsonData::MaterialModel::ImgUrl,
+                 [this](const JsonData::MaterialModel& record, const std::string& address,
+                        std::int32_t step) {
+                     auto material = std::make_shared<JsonData::MaterialModel>(record);
+                     JsonData::cacheData.emplace(address, material);
+                     DownImageYangPin(address, material, step);
+                 });
 }
 
 void NoteTask::DownImageYangPin(const std::string& url,
@@ -205,15 +219,15 @@ void NoteTask::FreshScorllImageLingYu(
     const Answer<JsonData::MaterialcategoryBookModelData>& answer) {
     StartFill();
     browse::DestroyAll(uiLists);
-    if (!answer || !answer->data) return;
-    std::int32_t step = -1;
-    for (const JsonData::MaterialcategoryBookModel& record : *answer->data) {
-        if (!browse::UsablePicturePath(record.CoverImg)) continue;
-        const std::string address = browse::PictureAddress(*record.CoverImg);
-        JsonData::cacheData.emplace(address, nullptr);
-        DownImageLingYu(address, std::make_shared<JsonData::MaterialcategoryBookModel>(record),
-                        ++step);
-    }
+    if (!answer) return;
+    ForEachShown(answer->data, &JsonData::MaterialcategoryBookModel::CoverImg,
+                 [this](const JsonData::MaterialcategoryBookModel& record,
+                        const std::string& address, std::int32_t step) {
+                     JsonData::cacheData.emplace(address, nullptr);
+                     DownImageLingYu(address,
+                                     std::make_shared<JsonData::MaterialcategoryBookModel>(record),
+                                     step);
+                 });
 }
 
 void NoteTask::DownImageLingYu(const std::string& url,
@@ -260,7 +274,7 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
                                   true, 0);
         return;
     }
-    host::ViewObject* tile = PlaceColourTile(card);
+    host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     if (host::ViewObject* swatch = tile->Find("1"))
         if (auto* image = swatch->GetComponent<host::Image>())
@@ -268,7 +282,7 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     CompleteColourTile(tile, card, nullptr);
 }
 
-host::ViewObject* NoteTask::PlaceColourTile(const std::shared_ptr<JsonData::ColorData>& card) {
+host::ViewObject* NoteTask::PlaceColourTile() {
     if (!contentImg || !itemTemplateImg) return nullptr;
     host::ViewObject* tile = host::Instantiate(itemTemplateImg.Get(), contentImg.Get());
     if (!tile) return nullptr;
@@ -276,14 +290,13 @@ host::ViewObject* NoteTask::PlaceColourTile(const std::shared_ptr<JsonData::Colo
     uiLists.emplace_back(tile);
     tile->SetActive(true);
     h = browse::ApplyGrid(contentImg.Get(), count, kColourTileHeight, true, &resolutionProportion);
-    (void)card;
     return tile;
 }
 
 void NoteTask::DownData(DownCache& record) {
     const std::shared_ptr<JsonData::ColorData> card = record.ColorData;
     if (!card) return;
-    host::ViewObject* tile = PlaceColourTile(card);
+    host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     tile->SetName(card->ColourImg.value_or(""));
     browse::ShowPicture(tile, "1", record.tx);

@@ -102,7 +102,7 @@ class NoteTask : public host::Component {
     void StartFill();
     // A result tile for a downloaded picture, in step order, named with its address.
     host::ViewObject* PlaceResultTile(const DownCache& record);
-    host::ViewObject* PlaceColourTile(const std::shared_ptr<JsonData::ColorData>& card);
+    host::ViewObject* PlaceColourTile();
     void CompleteColourTile(host::ViewObject* tile,
                             const std::shared_ptr<JsonData::ColorData>& card,
                             const DownLoadManager::DownCachePtr& record);

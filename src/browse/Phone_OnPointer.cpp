@@ -184,22 +184,23 @@ bool Delivers(const MenuOpening& asker) {
 }
 }  // namespace
 
-void Phone_OnPointer::PostMaterialModelAnalysis(const Answer<JsonData::ThreeData>& answer,
-                                                const MenuOpening& asker) {
+void Phone_OnPointer::DeliverMaterials(const Answer<JsonData::ThreeData>& answer,
+                                       const MenuOpening& asker, JsonData::MathType section) {
     NoteManager* manager = NoteManager::Get();
     if (!manager || !Delivers(asker)) return;
-    JsonData::mathType = JsonData::MathType::HuaWen;
+    JsonData::mathType = section;
     JsonData::jsonDataProoging = answer;
     manager->ActivateNoteTaskYangPin(answer, &asker);
 }
 
+void Phone_OnPointer::PostMaterialModelAnalysis(const Answer<JsonData::ThreeData>& answer,
+                                                const MenuOpening& asker) {
+    DeliverMaterials(answer, asker, JsonData::MathType::HuaWen);
+}
+
 void Phone_OnPointer::PostMaterialModelAnalysisYangPin(const Answer<JsonData::ThreeData>& answer,
                                                        const MenuOpening& asker) {
-    NoteManager* manager = NoteManager::Get();
-    if (!manager || !Delivers(asker)) return;
-    JsonData::mathType = JsonData::MathType::YangPin;
-    JsonData::jsonDataProoging = answer;
-    manager->ActivateNoteTaskYangPin(answer, &asker);
+    DeliverMaterials(answer, asker, JsonData::MathType::YangPin);
 }
 
 void Phone_OnPointer::PostMaterialModelAnalysisLinYu(

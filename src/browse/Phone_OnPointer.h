@@ -65,6 +65,9 @@ class Phone_OnPointer : public host::Component {
         const Answer<JsonData::MaterialcategoryBookModelData>& answer, const MenuOpening& asker);
     static void PostMaterialModelAnalysisColorCard(const Answer<JsonData::ColorList>& answer,
                                                    const MenuOpening& asker);
+    // Materials and patterns: the section becomes `section`, the list is kept for proofing.
+    static void DeliverMaterials(const Answer<JsonData::ThreeData>& answer,
+                                 const MenuOpening& asker, JsonData::MathType section);
     // Shows the title bar with this tile's name; its back control reopens this section.
     void ShowTitle();
 

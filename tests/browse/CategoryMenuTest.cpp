@@ -345,7 +345,9 @@ TEST_F(CategoryMenuTest, OpeningASectionClosesTheOthers) {
     // Back to samples: it rebuilds from scratch, and closes the colour cards.
     Open("Samples");
     ASSERT_TRUE(Pump([&] { return Names(kSamplesGrid) == expected; }));
-    EXPECT_TRUE(Tiles("ColoursPanel/Grid").empty());
+    EXPECT_FALSE(At("Bar/Colours/ShortLine")->activeSelf());
+    EXPECT_TRUE(Menu("Colours")->isClick);
+    ASSERT_EQ(NoteManager::Get()->tasks.size(), 1u);
     EXPECT_EQ(NoteManager::Get()->tasks[0].Get(), samples);
 }
 
