@@ -121,6 +121,29 @@ TEST_F(MenuFaultsTest, EntriesWithoutUsableIdsOrWithRepeatedIdsAreLeftOut) {
     EXPECT_NE(queries[before + 2].find("id=19"), std::string::npos);
 }
 
+TEST_F(MenuFaultsTest, SharedAndMissingPicturesOfTheSecondLevel) {
+    Phone_Btn* samples = Menu("Samples");
+    const std::size_t before = ChildQueries().size();
+    // 19 shares 18's picture; 20 has none.
+    recorder->QueueResponse(ScriptedResponse::Body(
+        R"({"data":[{"CategoryId":18,"CategoryName":"木纹","ImgUrl":"/pic/c18.png"},)"
+        R"({"CategoryId":19,"CategoryName":"石材","ImgUrl":"/pic/c18.png"},)"
+        R"({"CategoryId":20,"CategoryName":"皮革","CategoryName_English":"Leather"}]})"));
+    for (int i = 0; i < 3; ++i) recorder->QueueResponse(ScriptedResponse::Body(kNone));
+    Open("Samples");
+    ASSERT_TRUE(Pump([&] { return Names(kSamplesGrid).size() == 2; }));
+    ASSERT_TRUE(Settle());
+    // The address maps back to the first entry's key only: both tiles take its name.
+    EXPECT_EQ(Names(kSamplesGrid), (std::vector<std::string>{"12_17_18", "12_17_18"}));
+    EXPECT_EQ(JsonData::ImgUrls.at(JsonData::IP + "/pic/c18.png"), "12_17_18");
+    EXPECT_EQ(JsonData::ImgUrls.at("12_17_19"), JsonData::IP + "/pic/c18.png");
+    // The entry without a picture has no tile, but its names and children were asked for.
+    EXPECT_TRUE(samples->DirBtnNames.contains("12_17_20"));
+    EXPECT_EQ(JsonData::englishDic.at("20"), "Leather");
+    EXPECT_EQ(ChildQueries().size(), before + 4);
+    EXPECT_EQ(samples->length, 0);
+}
+
 TEST_F(MenuFaultsTest, TilesWhoseNamesAreNotCategoryKeysAskForNothing) {
     for (const char* name : {"Tile(Clone)", "12_x_3", "12_17", "12_-17_3", "12__3", "1_2_3_4_5"}) {
         SCOPED_TRACE(name);
