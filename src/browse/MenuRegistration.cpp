@@ -1,6 +1,8 @@
 #include "browse/MenuRegistration.h"
 
 #include "browse/ColorCardTile.h"
+#include "browse/LinYuControl.h"
+#include "browse/PageLinYu.h"
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
 #include "browse/TitleBackTarget.h"
@@ -13,5 +15,7 @@ void RegisterMenuComponents() {
     RegisterPhone_OnPointer();
     RegisterColorCardTile();
     RegisterTitleBackTarget();
+    RegisterLinYuControl();
+    RegisterPageLinYu();
 }
 }  // namespace browse
