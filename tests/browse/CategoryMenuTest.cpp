@@ -371,5 +371,16 @@ TEST_F(CategoryMenuTest, ALeafAnswerAfterTheUserLeftTheSectionDrawsNowhere) {
     ASSERT_TRUE(Pump([&] { return !Tiles("PatternsPanel/Imgs/Grid").empty(); }));
 }
 
+TEST_F(CategoryMenuTest, ALeafTileThatNoMenuPlacedFillsTheOpenMenus) {
+    WaitForSamples();
+    // A tile of the scene itself, not placed by a menu opening: its answer goes to every open
+    // menu, as NoteManager routes leaf answers.
+    Tap(HandTile("PatternsPanel/Grid", "12_17_22"));
+    ASSERT_TRUE(Pump([&] { return !Tiles(kSamplesResults).empty(); }));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Tiles("PatternsPanel/Imgs/Grid").empty()) << "the patterns menu is not open";
+    EXPECT_EQ(JsonData::mathType, JsonData::MathType::YangPin);
+}
+
 }  // namespace
 }  // namespace menu_test
