@@ -66,28 +66,23 @@ void PageLinYu::UpdateImage(std::int32_t step) {
     if (pages) pages->SetActive(true);
 }
 
-void PageLinYu::UpOnClick() {
-    if (!cursor_.Previous()) return;
+void PageLinYu::ShowCurrentPage() {
     Init();
     Sync();
     UpdateImage(cursor_.FirstIndex());
     SetCounter();
+}
+
+void PageLinYu::UpOnClick() {
+    if (cursor_.Previous()) ShowCurrentPage();
 }
 
 void PageLinYu::DownOnClick() {
-    if (!cursor_.Next()) return;
-    Init();
-    Sync();
-    UpdateImage(cursor_.FirstIndex());
-    SetCounter();
+    if (cursor_.Next()) ShowCurrentPage();
 }
 
 void PageLinYu::SearchOnClick() {
-    if (!inputPage || !cursor_.GoTo(inputPage->text())) return;
-    Init();
-    Sync();
-    UpdateImage(cursor_.FirstIndex());
-    SetCounter();
+    if (inputPage && cursor_.GoTo(inputPage->text())) ShowCurrentPage();
 }
 
 namespace browse {

@@ -43,6 +43,8 @@ class PageLinYu : public host::Component {
     void Init();
     void SetCounter();
     void Sync();
+    // After a move: the counter is reset, the page shown, the counter set.
+    void ShowCurrentPage();
 
     browse::PageCursor cursor_;
 };
