@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,11 @@ TEST_F(MenuFaultsTest, EntriesWithoutUsableIdsOrWithRepeatedIdsAreLeftOut) {
     // One request for the second level and one per distinct usable id.
     const auto queries = ChildQueries();
     ASSERT_EQ(queries.size(), before + 3);
-    EXPECT_NE(queries[before + 1].find("id=18"), std::string::npos);
-    EXPECT_NE(queries[before + 2].find("id=19"), std::string::npos);
+    // The third-level requests run at once, so they may arrive in either order.
+    std::set<std::string> asked;
+    for (std::size_t i = before + 1; i < queries.size(); ++i)
+        asked.insert(queries[i].substr(0, queries[i].find('&')));
+    EXPECT_EQ(asked, (std::set<std::string>{"id=18", "id=19"}));
 }
 
 TEST_F(MenuFaultsTest, SharedAndMissingPicturesOfTheSecondLevel) {
