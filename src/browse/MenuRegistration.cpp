@@ -1,0 +1,21 @@
+#include "browse/MenuRegistration.h"
+
+#include "browse/ColorCardTile.h"
+#include "browse/LinYuControl.h"
+#include "browse/PageLinYu.h"
+#include "browse/Phone_Btn.h"
+#include "browse/Phone_OnPointer.h"
+#include "browse/TitleBackTarget.h"
+#include "host/Registration.h"
+
+namespace browse {
+void RegisterMenuComponents() {
+    host::RegisterBuiltinComponents();
+    RegisterPhone_Btn();
+    RegisterPhone_OnPointer();
+    RegisterColorCardTile();
+    RegisterTitleBackTarget();
+    RegisterLinYuControl();
+    RegisterPageLinYu();
+}
+}  // namespace browse
