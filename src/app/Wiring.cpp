@@ -2,6 +2,7 @@
 
 #include "account/AccountRegistration.h"
 #include "app/AppComponents.h"
+#include "browse/MenuRegistration.h"
 #include "browse/NoteManager.h"
 #include "browse/Phone_MainWindow.h"
 #include "download/DownloadRegistration.h"
@@ -19,6 +20,7 @@ void RegisterComponents() {
     download::RegisterDownloadComponents();
     account::RegisterAccountComponents();
     browse::RegisterBrowseComponents();
+    browse::RegisterMenuComponents();
     RegisterAppComponents();
 }
 
