@@ -1,6 +1,6 @@
 #include "browse/PictureAddress.h"
 
-#include "host/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace browse {
 
@@ -12,7 +12,7 @@ std::string PictureAddress(std::string_view path) {
 
 bool UsablePicturePath(const JsonData::String& path) {
     constexpr std::size_t kShortest = 6;
-    return path && host::utf8::Length(*path) >= kShortest;
+    return path && platform::utf8::Length(*path) >= kShortest;
 }
 
 }  // namespace browse
