@@ -28,12 +28,13 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/TempFolder.h"
 #include "service/JsonData.h"
 #include "service/NetWork.h"
 #include "service/ServiceRegistration.h"
 #include "shell/ShellRegistration.h"
+#include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
+#include "support/TempFolder.h"
 
 namespace menu_test {
 
@@ -142,11 +143,6 @@ class MenuTest : public ::testing::Test {
         platform::MainThreadQueue::Main().Clear();
         DownLoadManager::cacheFolder = cache.path();
         NetWork::timeoutOverrideSeconds = 0;
-        sink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(logMutex_);
-            log_.emplace_back(line);
-        });
-        platform::Log::SetStderr(false);
     }
     void TearDown() override {
         harness.reset();
@@ -154,8 +150,6 @@ class MenuTest : public ::testing::Test {
         platform::MainThreadQueue::Main().Clear();
         recorder.reset();
         demo.reset();
-        platform::Log::RemoveSink(sink_);
-        platform::Log::SetStderr(true);
     }
 
     // Loads the scene against catalog-demo; the samples menu (first-level id 17) opens itself.
@@ -266,14 +260,9 @@ class MenuTest : public ::testing::Test {
         return tile;
     }
 
-    bool Logged(const std::string& line) {
-        std::lock_guard lock(logMutex_);
-        for (const auto& l : log_)
-            if (l == line) return true;
-        return false;
-    }
+    bool Logged(const std::string& line) { return log_.Count(line) > 0; }
 
-    TempFolder cache;
+    test_support::TempFolder cache;
     std::unique_ptr<catalog_demo::Server> demo;
     std::unique_ptr<support::RecordingHttpServer> recorder;
     std::unique_ptr<host::Harness> harness;
@@ -282,9 +271,7 @@ class MenuTest : public ::testing::Test {
     NetWork* net = nullptr;
 
   private:
-    int sink_ = 0;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
+    test_support::LogCapture log_;  // every line logged while the fixture lives
 };
 
 }  // namespace menu_test
