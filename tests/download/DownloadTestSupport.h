@@ -24,6 +24,7 @@
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/PictureEncoders.h"
+#include "platform/WorkerPool.h"
 #include "shell/ShellRegistration.h"
 #include "shell/StartupComponents.h"
 #include "support/LogCapture.h"
@@ -82,6 +83,10 @@ class DownloadTest : public ::testing::Test {
     void TearDown() override {
         scene.reset();
         DownLoadManager::ResetForTests();
+        // Transfers still running on the workers end before the process does (as the program
+        // joins its workers when it closes): a worker left inside the TLS library's start-up
+        // while the process exits crashes there.
+        platform::WorkerPool::Default().Shutdown();
         platform::MainThreadQueue::Main().Clear();
     }
 
