@@ -25,6 +25,15 @@ TEST_P(StartupTest, SignInWithTheDemoAccount) {
             Shot("register") +
             "\n"
             "click RegisterPage/Card/Company\n"
+            // A login name that is taken: the page stays open with the service's message.
+            "type RegisterPage/Card/LoginName demo\n"
+            "type RegisterPage/Card/PassWord abcdefgh1\n"
+            "type RegisterPage/Card/PhoneNumber 13800000000\n"
+            "click RegisterPage/Card/Submit\n"
+            "wait-text RegisterPage/Card/Hint \"登录名已被使用 / The login name is taken\" 10\n"
+            "screenshot " +
+            Shot("register-refused") +
+            "\n"
             "click RegisterPage/Card/Cancel\n"
             "wait-hidden RegisterPage\n"
             "type Form/UserName demo\n"
