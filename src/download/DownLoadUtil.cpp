@@ -6,7 +6,7 @@
 #include "platform/ImageDecoder.h"
 #include "platform/Log.h"
 #include "service/HttpAwait.h"
-#include "shell/StartupComponents.h"
+#include "shell/TaskManager.h"
 
 using platform::Log;
 

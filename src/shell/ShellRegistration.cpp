@@ -2,9 +2,14 @@
 
 #include <mutex>
 
+#include "shell/ConfigManager.h"
+#include "shell/Demo.h"
+#include "shell/InitCanvas.h"
 #include "shell/ModuleManager.h"
-#include "shell/SampleWindows.h"
-#include "shell/StartupComponents.h"
+#include "shell/QuitSystem.h"
+#include "shell/SubWindow.h"
+#include "shell/TT.h"
+#include "shell/TaskManager.h"
 #include "shell/WindowManager.h"
 
 namespace shell {

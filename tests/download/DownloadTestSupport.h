@@ -26,7 +26,7 @@
 #include "platform/PictureEncoders.h"
 #include "platform/WorkerPool.h"
 #include "shell/ShellRegistration.h"
-#include "shell/StartupComponents.h"
+#include "shell/TaskManager.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

@@ -8,7 +8,7 @@
 #include "host/Input.h"
 #include "host/InputField.h"
 #include "shell/BackStack.h"
-#include "shell/StartupComponents.h"
+#include "shell/ConfigManager.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "platform/Log.h"
 #include "shell/ModuleManager.h"
 #include "shell/ResModule.h"
-#include "shell/SampleWindows.h"
-#include "shell/StartupComponents.h"
+#include "shell/ConfigManager.h"
+#include "shell/Demo.h"
+#include "shell/InitCanvas.h"
 #include "support/LogCapture.h"
 
 namespace {
