@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,20 +52,26 @@ TEST_F(DownLoadUtilTest, GifReachesPictureCallbacksAsNoPicture) {
     DownLoadUtil::DownloadTexture(server.Url("/p/a.gif"), Picture("gif"));
     DownLoadUtil::DownloadTexture(server.Url("/p/b.png"), Picture("png"));
     ASSERT_TRUE(RunUntil([&] { return got.size() == 2; }));
-    EXPECT_EQ(got[0].who, "gif");
-    EXPECT_EQ(got[0].url, server.Url("/p/a.gif"));
-    EXPECT_EQ(got[0].tex, nullptr);
-    ASSERT_NE(got[1].tex, nullptr);
-    EXPECT_EQ(got[1].tex->width(), 6);
-    EXPECT_EQ(got[1].tex->source(), server.Url("/p/b.png"));  // named with its address
+    // The two run side by side: either may end first.
+    const auto gif = std::find_if(got.begin(), got.end(), [](auto& g) { return g.who == "gif"; });
+    const auto pngGot =
+        std::find_if(got.begin(), got.end(), [](auto& g) { return g.who == "png"; });
+    ASSERT_NE(gif, got.end());
+    ASSERT_NE(pngGot, got.end());
+    EXPECT_EQ(gif->url, server.Url("/p/a.gif"));
+    EXPECT_EQ(gif->tex, nullptr);
+    ASSERT_NE(pngGot->tex, nullptr);
+    EXPECT_EQ(pngGot->tex->width(), 6);
+    EXPECT_EQ(pngGot->tex->source(), server.Url("/p/b.png"));  // named with its address
     EXPECT_EQ(log.Count("download end : " + server.Url("/p/b.png")), 1);
     EXPECT_TRUE(DownLoadUtil::m_texCallBack.empty());
     EXPECT_TRUE(CacheFiles().empty());  // nothing on disk
 
     // From the memory cache: at once, inside the call.
+    const auto first = pngGot->tex;
     DownLoadUtil::DownloadTexture(server.Url("/p/b.png"), Picture("again"));
     ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2].tex, got[1].tex);
+    EXPECT_EQ(got[2].tex, first);
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
