@@ -1,5 +1,5 @@
-// The records carry the catalog service's exact member names, in the service's order, and
-// start at their documented initial values.
+// The records carry the catalog service's exact member names (support/ServiceMembers.h), in
+// the service's order, and start at their documented initial values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "service/JsonData.h"
 #include "service/JsonModule.h"
+#include "support/ServiceMembers.h"
 
 namespace {
 
@@ -17,107 +18,31 @@ std::vector<std::string> NamesOf() {
     return names;
 }
 
-using Names = std::vector<std::string>;
-const Names kStatus = {"ServiceName", "ResponseStatus", "ResponseStatusText", "ResponseMessage"};
-
-Names WithStatus(Names payload) {
-    payload.insert(payload.end(), kStatus.begin(), kStatus.end());
-    return payload;
-}
+namespace members = support::members;
+using members::kStatus;
+using members::Names;
+using members::WithStatus;
 
 TEST(RecordTables, MemberNamesAreTheServicesOwn) {
     const struct {
         const char* record;
         Names actual, expected;
     } cases[] = {
-        {"TokenData",
-         NamesOf<JsonData::TokenData>(),
-         {"access_token", "token_type", "expires_in", "refresh_token"}},
-        {"UserNmaeData",
-         NamesOf<JsonData::UserNmaeData>(),
-         {"CustomerID", "CustomerName", "Email", "Viewguideprice", "Viewpricerange", "Account",
-          "PhoneNumber", "Filterproducts", "Filtercategory", "Filtercolouratla", "Filtertrend",
-          "Sex"}},
-        {"data",
-         NamesOf<JsonData::data>(),
-         {"CategoryId", "ParentId", "CategoryName", "CategoryName_English", "Sort", "ImgUrl"}},
-        {"MaterialModel",
-         NamesOf<JsonData::MaterialModel>(),
-         {"id",
-          "OneclassId",
-          "TwoclassId",
-          "ThreeclassId",
-          "PatternNumber",
-          "SampleName",
-          "SampleName_English",
-          "SampleNumber",
-          "ProductSpecifications",
-          "Guideprice",
-          "Pricerange",
-          "FunctionDescription",
-          "FunctionDescription_English",
-          "EffectDescription",
-          "EffectDescription_English",
-          "SamplebookName",
-          "SamplebookName_English",
-          "SamplebookNumber",
-          "Applicationarea",
-          "Matter",
-          "isCollect",
-          "OneclassName",
-          "TwoclassName",
-          "ThreeclassName",
-          "OneclassName_English",
-          "TwoclassName_English",
-          "ThreeclassName_English",
-          "Imglist",
-          "AbbreviationimgList",
-          "ImgUrl",
-          "OriginalImgUrl",
-          "MaterialResource",
-          "ModelUrl",
-          "ApplicationId",
-          "CategoryList",
-          "CategoryList_English",
-          "CategoryListById"}},
-        {"MaterialcategoryBookModel",
-         NamesOf<JsonData::MaterialcategoryBookModel>(),
-         {"CategoryId", "ParentId", "CategoryName", "CategoryName_English", "CategoryNumber",
-          "CategoryExplain", "CategoryExplain_English", "CategoryType", "Sort", "IsDisplay",
-          "CoverImg", "MatterImg", "Product"}},
-        {"ColorData",
-         NamesOf<JsonData::ColorData>(),
-         {"ColourAtlaId", "ColourAtlaType", "ColourAtlaTypeNmae", "ColourAtlaTypeNmae_English",
-          "ColourAtlaTwoType", "ColourAtlaTwoTypeNmae", "ColourAtlaTwoTypeNmae_English",
-          "ColourAtlaName", "ColourAtlaName_English", "ColourAtlaNumber", "ColourValue",
-          "ColourImg", "isCollect", "Title", "TextHtml"}},
-        {"Trends",
-         NamesOf<JsonData::Trends>(),
-         {"ColourAtlaId", "CompanyInformationId", "Title", "Title_English", "LinkAddress",
-          "LinkAddress_English", "TextHtml", "UserName", "CreateTime"}},
-        {"Company",
-         NamesOf<JsonData::Company>(),
-         {"CompanyId", "Companyname", "Viewguideprice", "Viewpricerange"}},
-        {"CompanyInformation",
-         NamesOf<JsonData::CompanyInformation>(),
-         {"CompanyInformationId", "Title", "Title_English", "InformationType", "ContentTtype",
-          "LanguageType", "NodeType", "LinkAddress", "LinkAddress_English", "Sort", "VideoModel",
-          "TextModel"}},
-        {"CompanyInformationTextModel",
-         NamesOf<JsonData::CompanyInformationTextModel>(),
-         {"TextId", "CompanyInformationId", "LanguageType", "TextName", "TextName_English",
-          "TextLinkaddress", "TextLinkaddress_English", "Sort", "ImgLinkaddress"}},
-        {"CompanyInformationVideoModel",
-         NamesOf<JsonData::CompanyInformationVideoModel>(),
-         {"VideoId", "CompanyInformationId", "VideoName", "VideoName_English", "VideoLinkaddress",
-          "VideoLinkaddress_English", "ImgLinkaddress", "Sort"}},
-        {"ThreeSample",
-         NamesOf<JsonData::ThreeSample>(),
-         {"WhiteTemplateID", "WhiteTemplateName", "WhiteTemplateName_English", "WhiteTemplateType",
-          "WhiteTemplateTypeName", "WhiteTemplateTypeName_English", "WhiteTemplateModelName",
-          "WhiteTemplateModelUrl", "WhiteTemplateModelAndroidUrl", "WhiteTemplateModeliosUrl",
-          "WhiteTemplateModelImgUrl", "ImgList", "AccessoryList", "AndroidImgList",
-          "AndroidAccessoryList", "iOSImgList", "iOSAccessoryList"}},
+        {"TokenData", NamesOf<JsonData::TokenData>(), members::kToken},
+        {"UserNmaeData", NamesOf<JsonData::UserNmaeData>(), members::kCustomer},
+        {"data", NamesOf<JsonData::data>(), members::kCategory},
+        {"MaterialModel", NamesOf<JsonData::MaterialModel>(), members::kMaterial},
+        {"MaterialcategoryBookModel", NamesOf<JsonData::MaterialcategoryBookModel>(),
+         members::kBook},
+        {"ColorData", NamesOf<JsonData::ColorData>(), members::kColourCard},
+        {"Trends", NamesOf<JsonData::Trends>(), members::kTrend},
+        {"Company", NamesOf<JsonData::Company>(), members::kCompany},
+        {"CompanyInformation", NamesOf<JsonData::CompanyInformation>(), members::kInformation},
+        {"CompanyInformationTextModel", NamesOf<JsonData::CompanyInformationTextModel>(),
+         members::kInformationText},
+        {"CompanyInformationVideoModel", NamesOf<JsonData::CompanyInformationVideoModel>(),
+         members::kInformationVideo},
+        {"ThreeSample", NamesOf<JsonData::ThreeSample>(), members::kTemplate},
         {"Stuffs", NamesOf<JsonData::Stuffs>(), WithStatus({"data"})},
         {"ThreeData", NamesOf<JsonData::ThreeData>(), WithStatus({"data"})},
         {"MaterialcategoryBookModelData", NamesOf<JsonData::MaterialcategoryBookModelData>(),
