@@ -167,12 +167,12 @@ class AccountTest : public ::testing::Test {
         ASSERT_TRUE(NetWork::SetDefaultBaseAddress(demo->BaseUrl()));
     }
     void StartRecorder() {
-        recorder = std::make_unique<support::RecordingHttpServer>();
+        recorder = std::make_unique<test_support::RecordingHttpServer>();
         recorder->SetResponse(
             "/api/service/token",
-            support::ScriptedResponse::Body(
+            test_support::ScriptedResponse::Body(
                 R"({"access_token":"a1","token_type":"bearer","expires_in":3600,"refresh_token":"r1"})"));
-        recorder->SetDefaultResponse(support::ScriptedResponse::Body("{}"));
+        recorder->SetDefaultResponse(test_support::ScriptedResponse::Body("{}"));
         ASSERT_TRUE(NetWork::SetDefaultBaseAddress(recorder->BaseUrl()));
     }
     std::string DemoPassword() const { return catalog_demo::Server::DemoPassword(demo->options()); }
@@ -253,7 +253,7 @@ class AccountTest : public ::testing::Test {
 
     TempDir data;
     std::unique_ptr<catalog_demo::Server> demo;
-    std::unique_ptr<support::RecordingHttpServer> recorder;
+    std::unique_ptr<test_support::RecordingHttpServer> recorder;
     std::unique_ptr<host::Harness> harness;
     LoginWindow* login = nullptr;
 

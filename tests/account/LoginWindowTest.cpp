@@ -142,7 +142,7 @@ TEST_F(AccountTest, LoginButtonPressedTwiceSendsOneRequest) {
     StartRecorder();
     recorder->SetResponse(
         "/api/service/login",
-        support::ScriptedResponse::Body(
+        test_support::ScriptedResponse::Body(
             R"({"data":{"CustomerID":"7","Sex":1,"Email":"a@b.c","PhoneNumber":"1"},"ResponseStatus":"200"})")
             .Delay(400));
     Boot("desktop");
@@ -172,7 +172,7 @@ TEST_F(AccountTest, LoginButtonPressedTwiceSendsOneRequest) {
 TEST_F(AccountTest, LoginTransportFailureShowsMessageAndErrorPanel) {
     StartRecorder();
     recorder->SetResponse("/api/service/login",
-                          support::ScriptedResponse::Status(500, "Internal Server Error"));
+                          test_support::ScriptedResponse::Status(500, "Internal Server Error"));
     Boot("desktop");
     TypeLogin("alice", "pw");
     ClickEnter();

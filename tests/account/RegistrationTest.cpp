@@ -31,10 +31,11 @@ class RegistrationTest : public AccountTest {
 // the one registered.
 TEST_F(RegistrationTest, SameNamedCompaniesAreToldApartAndTheChosenOneIsRegistered) {
     StartRecorder();
-    recorder->SetResponse("/api/service/GetCompany", support::ScriptedResponse::Body(kCompanies));
+    recorder->SetResponse("/api/service/GetCompany",
+                          test_support::ScriptedResponse::Body(kCompanies));
     recorder->SetResponse(
         "/api/service/UserRegistration",
-        support::ScriptedResponse::Body(R"({"ResponseStatus":200,"ResponseMessage":"ok"})"));
+        test_support::ScriptedResponse::Body(R"({"ResponseStatus":200,"ResponseMessage":"ok"})"));
     Boot("desktop");
     OpenPage();
     ASSERT_TRUE(harness->Click(LoginPath("RegisterPage/Card/Cancel")));
@@ -61,7 +62,8 @@ TEST_F(RegistrationTest, SameNamedCompaniesAreToldApartAndTheChosenOneIsRegister
 
 TEST_F(RegistrationTest, CaptionMatchingNoCompanyDoesNothingAndCancelCloses) {
     StartRecorder();
-    recorder->SetResponse("/api/service/GetCompany", support::ScriptedResponse::Body(kCompanies));
+    recorder->SetResponse("/api/service/GetCompany",
+                          test_support::ScriptedResponse::Body(kCompanies));
     Boot("desktop");
     OpenPage();
     login->companyDrop->captionText->text = "丙公司";
@@ -81,7 +83,8 @@ TEST_F(RegistrationTest, CaptionMatchingNoCompanyDoesNothingAndCancelCloses) {
 // only then (at the top) asks before quitting.
 TEST_F(RegistrationTest, EscapeClosesThePageBeforeAskingToQuit) {
     StartRecorder();
-    recorder->SetResponse("/api/service/GetCompany", support::ScriptedResponse::Body(kCompanies));
+    recorder->SetResponse("/api/service/GetCompany",
+                          test_support::ScriptedResponse::Body(kCompanies));
     Boot("desktop");
     OpenPage();
     const std::string page = "Canvas/Windows/LoginWindow(Clone)/RegisterPage";
@@ -169,9 +172,11 @@ TEST_F(RegistrationTest, RefusedRegistrationKeepsThePageOpenWithTheServiceMessag
 // again while a registration is in flight sends nothing.
 TEST_F(RegistrationTest, RefusalWithoutAMessageAndASecondPressWhileInFlight) {
     StartRecorder();
-    recorder->SetResponse("/api/service/GetCompany", support::ScriptedResponse::Body(kCompanies));
-    recorder->SetResponse("/api/service/UserRegistration",
-                          support::ScriptedResponse::Body(R"({"ResponseStatus":500})").Delay(300));
+    recorder->SetResponse("/api/service/GetCompany",
+                          test_support::ScriptedResponse::Body(kCompanies));
+    recorder->SetResponse(
+        "/api/service/UserRegistration",
+        test_support::ScriptedResponse::Body(R"({"ResponseStatus":500})").Delay(300));
     Boot("desktop");
     JsonData::isChinese = false;
     OpenPage();

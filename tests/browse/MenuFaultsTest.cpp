@@ -16,7 +16,7 @@
 namespace menu_test {
 namespace {
 
-using support::ScriptedResponse;
+using test_support::ScriptedResponse;
 
 constexpr const char* kSamplesGrid = "SamplesPanel/Grid";
 
@@ -28,7 +28,7 @@ class MenuFaultsTest : public MenuTest {
         demo = catalog_demo::StartTestServer();
         const std::filesystem::path pictures =
             std::filesystem::path(catalog_demo::TestSeedDir()) / "files/Image/category";
-        recorder = std::make_unique<support::RecordingHttpServer>();
+        recorder = std::make_unique<test_support::RecordingHttpServer>();
         recorder->SetResponse(
             "/api/service/token",
             ScriptedResponse::Body(

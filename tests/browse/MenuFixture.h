@@ -264,7 +264,7 @@ class MenuTest : public ::testing::Test {
 
     test_support::TempFolder cache;
     std::unique_ptr<catalog_demo::Server> demo;
-    std::unique_ptr<support::RecordingHttpServer> recorder;
+    std::unique_ptr<test_support::RecordingHttpServer> recorder;
     std::unique_ptr<host::Harness> harness;
     host::ViewObject* services = nullptr;
     host::ViewObject* root = nullptr;

@@ -14,7 +14,7 @@
 
 using demo_test::Client;
 using nlohmann::json;
-namespace members = support::members;
+namespace members = test_support::members;
 
 namespace {
 

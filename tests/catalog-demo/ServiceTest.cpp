@@ -11,7 +11,7 @@
 using demo_test::Client;
 using demo_test::MaterialQuery;
 using nlohmann::json;
-namespace members = support::members;
+namespace members = test_support::members;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "platform/DataFolder.h"
 #include "support/RecordingHttpServer.h"
 
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
-using Mode = support::ScriptedResponse::Mode;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
+using Mode = test_support::ScriptedResponse::Mode;
 
 namespace {
 

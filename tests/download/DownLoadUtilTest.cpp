@@ -5,9 +5,9 @@
 #include "DownloadTestSupport.h"
 #include "support/RecordingHttpServer.h"
 
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
-using Mode = support::ScriptedResponse::Mode;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
+using Mode = test_support::ScriptedResponse::Mode;
 
 namespace {
 

@@ -14,8 +14,8 @@ namespace {
 using platform::HttpClient;
 using platform::HttpRequest;
 using platform::HttpResponse;
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
 
 HttpRequest Get(const std::string& url) {
     HttpRequest r;

@@ -12,8 +12,8 @@ namespace {
 
 using platform::HttpFetch;
 using platform::HttpRequest;
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
 
 TEST(HttpFetch, ManyThreadsFetchAtOnce) {
     RecordingHttpServer server;

@@ -14,8 +14,8 @@ using platform::HttpClient;
 using platform::HttpRequest;
 using platform::HttpResponse;
 using platform::Redirects;
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
 
 // The same request through both entry points: the multi-handle client and the blocking fetch.
 HttpResponse Send(bool blocking, const HttpRequest& request) {

@@ -26,10 +26,10 @@
 
 namespace net_test {
 
-using support::RecordedRequest;
-using support::RecordingHttpServer;
-using support::ScriptedResponse;
-using Mode = support::ScriptedResponse::Mode;
+using test_support::RecordedRequest;
+using test_support::RecordingHttpServer;
+using test_support::ScriptedResponse;
+using Mode = test_support::ScriptedResponse::Mode;
 
 // The connection panels as a scene carries them: connecting screen with its message line,
 // the two indicators, the error panel with its text and two buttons.

@@ -18,7 +18,7 @@ std::vector<std::string> NamesOf() {
     return names;
 }
 
-namespace members = support::members;
+namespace members = test_support::members;
 using members::kStatus;
 using members::Names;
 using members::WithStatus;

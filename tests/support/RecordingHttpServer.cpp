@@ -14,7 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace support {
+namespace test_support {
 namespace {
 
 constexpr std::size_t kDefaultHugeBody = 50u << 20;
@@ -310,4 +310,4 @@ void RecordingHttpServer::Serve(int fd) {
     ::close(fd);
 }
 
-}  // namespace support
+}  // namespace test_support

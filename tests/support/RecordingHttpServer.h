@@ -4,7 +4,7 @@
 // the wire and answers from a script.
 //
 //   #include "support/RecordingHttpServer.h"                 // (target vintorelk_test_support)
-//   support::RecordingHttpServer server;             // listening once constructed
+//   test_support::RecordingHttpServer server;             // listening once constructed
 //   server.SetResponse("/api/service/token", ScriptedResponse::Body(R"({"access_token":"a"})"));
 //   server.QueueResponse(ScriptedResponse::Status(500, "Internal Server Error"));
 //   ... client sends to server.Url("/api/service/token") ...
@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-namespace support {
+namespace test_support {
 
 struct RecordedRequest {
     std::string method;
@@ -158,4 +158,4 @@ class RecordingHttpServer {
     std::size_t accepted_ = 0;
 };
 
-}  // namespace support
+}  // namespace test_support

@@ -3,11 +3,11 @@
 // Tests of the client and of catalog-demo check against these lists instead of restating them.
 //
 //   #include "support/ServiceMembers.h"        // (include path of target vintorelk_test_support)
-//   for (const auto& name : support::members::kMaterial) ...
+//   for (const auto& name : test_support::members::kMaterial) ...
 #include <string>
 #include <vector>
 
-namespace support::members {
+namespace test_support::members {
 
 using Names = std::vector<std::string>;
 
@@ -145,4 +145,4 @@ inline const Names kTemplate = {"WhiteTemplateID",
                                 "iOSImgList",
                                 "iOSAccessoryList"};
 
-}  // namespace support::members
+}  // namespace test_support::members
