@@ -139,7 +139,10 @@ Driver::State Driver::Advance() {
             break;
         }
         case StepKind::DumpTree:
-            if (std::string e = WriteTree(scene_, step.path); !e.empty())
+            if (std::string e = WriteTree(
+                    scene_, step.path,
+                    hooks_.frames ? std::optional<FrameCounts>(hooks_.frames()) : std::nullopt);
+                !e.empty())
                 result = host::ActionResult::Fail(e);
             break;
         case StepKind::Quit:

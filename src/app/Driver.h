@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Script.h"
+#include "app/TreeDump.h"
 #include "host/Harness.h"
 #include "host/Scene.h"
 
@@ -19,6 +20,8 @@ struct DriverHooks {
     std::function<std::string(const std::string& file)> screenshot;
     // Asks the program to quit after this frame.
     std::function<void()> quit;
+    // The frame loop's counts, written into dumped trees; none when unset.
+    std::function<FrameCounts()> frames;
 };
 
 class Driver {

@@ -272,6 +272,13 @@ void Program::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
+            // Exposed, shown, restored, resized, moved to another display, …: what the window
+            // shows may be gone, so the next frame draws whatever changed.
+            redraw_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw_ = true;
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -403,10 +410,9 @@ void Program::Render(bool present) {
     Render(*sceneRenderer_, present);
 }
 
-void Program::Render(gfx::SceneRenderer& sceneRenderer, bool present) {
+gfx::SceneFrame Program::FrameOf() const {
     gfx::SceneFrame f;
     if (window_) {
-        window_->MakeCurrent();
         f.framebufferWidth = window_->drawableWidth();
         f.framebufferHeight = window_->drawableHeight();
         f.pixelRatio = window_->pixelRatio();
@@ -416,7 +422,16 @@ void Program::Render(gfx::SceneRenderer& sceneRenderer, bool present) {
     }
     f.logicalWidth = scene_->screenSize().x;
     f.logicalHeight = scene_->screenSize().y;
-    sceneRenderer.Render(*scene_, f);
+    return f;
+}
+
+void Program::Render(gfx::SceneRenderer& sceneRenderer, bool present) {
+    if (window_) window_->MakeCurrent();
+    sceneRenderer.Render(*scene_, FrameOf());
+    if (&sceneRenderer == sceneRenderer_.get()) {
+        ++framesDrawn_;
+        redraw_ = false;
+    }
     if (first_ && &sceneRenderer == sceneRenderer_.get())
         gfx::StartupTrace::Mark("first frame drawn (commands given)");
     if (present && window_) window_->Present();
@@ -437,12 +452,16 @@ void Program::BeginFrame() {
     begun_ = true;
 }
 
-// One whole frame: events, the scene's frame, drawing, presenting, and waiting for the next
-// frame's turn.
+// One whole frame: events, the scene's frame, drawing and presenting when the picture may
+// have changed, and waiting for the next frame's turn. The loop keeps the host's frame rate
+// for the scene's hooks, tasks and requests either way; a frame that would show what the
+// window already shows is neither drawn nor presented (the first frame, and any frame after
+// a window event, always are).
 void Program::RunFrame() {
     if (!begun_) BeginFrame();
     begun_ = false;
-    Render(true);
+    ++framesRun_;
+    if (first_ || redraw_ || sceneRenderer_->NeedsRender(*scene_, FrameOf())) Render(true);
     if (first_) gfx::StartupTrace::Mark("first frame presented");
     first_ = false;
     pacer_.SetRate(std::max(1, host::Time::targetFrameRate()));
@@ -551,6 +570,7 @@ int Program::Run() {
         hooks.now = Now;
         hooks.screenshot = [this](const std::string& f) { return SaveScreenshot(f); };
         hooks.quit = [this] { quit_ = true; };
+        hooks.frames = [this] { return FrameCounts{framesRun_, framesDrawn_}; };
         driver_ = std::make_unique<Driver>(std::move(*script), *scene_, *user_, hooks);
     }
 

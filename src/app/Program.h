@@ -44,6 +44,8 @@ class Program {
     void PumpEvents();
     void HandleEvent(const SDL_Event& e);
     void UpdateTextInput();
+    // The frame's sizes: the window's drawable and the scene's screen.
+    gfx::SceneFrame FrameOf() const;
     void Render(bool present);
     void Render(gfx::SceneRenderer& sceneRenderer, bool present);
     std::string SaveScreenshot(const std::string& file);
@@ -75,8 +77,11 @@ class Program {
     int nextFinger_ = 1;
     std::unique_ptr<catalog_demo::Server> demo_;
     bool shutDown_ = false;
-    bool first_ = true;   // the first frame has not run yet
-    bool begun_ = false;  // the next frame's events and scene frame have run already
+    bool first_ = true;                 // the first frame has not run yet
+    bool begun_ = false;                // the next frame's events and scene frame have run already
+    bool redraw_ = true;                // a window event: the next frame draws, changed or not
+    unsigned long long framesRun_ = 0;  // scene frames of the loop
+    unsigned long long framesDrawn_ = 0;  // frames drawn (loop and screenshots)
 };
 
 }  // namespace app

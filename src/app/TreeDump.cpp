@@ -48,21 +48,23 @@ nlohmann::json NodeOf(host::ViewObject* o) {
 
 }  // namespace
 
-std::string DumpTree(host::Scene& scene) {
+std::string DumpTree(host::Scene& scene, const std::optional<FrameCounts>& frames) {
     nlohmann::json roots = nlohmann::json::array();
     for (host::ViewObject* r : scene.roots()) roots.push_back(NodeOf(r));
     nlohmann::json doc;
     doc["screen"] = {scene.screenSize().x, scene.screenSize().y};
+    if (frames) doc["frames"] = {{"run", frames->run}, {"drawn", frames->drawn}};
     doc["roots"] = std::move(roots);
     return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string WriteTree(host::Scene& scene, const std::string& file) {
+std::string WriteTree(host::Scene& scene, const std::string& file,
+                      const std::optional<FrameCounts>& frames) {
     const std::string part = file + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         if (!out) return "cannot write " + file + ": " + std::strerror(errno);
-        out << DumpTree(scene);
+        out << DumpTree(scene, frames);
         if (!out.flush()) return "cannot write " + file + ": " + std::strerror(errno);
     }
     if (std::rename(part.c_str(), file.c_str()) != 0)

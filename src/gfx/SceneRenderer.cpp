@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 
 #include "host/Canvas.h"
 #include "host/EventSystem.h"
@@ -58,6 +60,79 @@ VAlign VOf(host::TextAnchor a) {
 
 bool IsBold(host::FontStyle s) {
     return s == host::FontStyle::Bold || s == host::FontStyle::BoldAndItalic;
+}
+
+// 64-bit FNV-1a over the values a frame is drawn from.
+class FrameHash {
+  public:
+    template <class T>
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    void Add(T v) { Bytes(&v, sizeof v); }
+    void Add(const void* p) { Bytes(&p, sizeof p); }
+    void Add(std::string_view s) {
+        Add(s.size());
+        Bytes(s.data(), s.size());
+    }
+    void Add(const host::Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+    void Add(const Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+    void Add(const host::Rect& r) { Add(r.x), Add(r.y), Add(r.width), Add(r.height); }
+    void Add(const host::PicturePtr& p) {
+        Add(static_cast<const void*>(p.get()));
+        if (p) Add(p->id()), Add(p->version()), Add(p->width()), Add(p->height());
+    }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    void Bytes(const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h_ ^= b[i];
+            h_ *= 0x100000001B3ull;
+        }
+    }
+    std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+// Every field of a graphic that DrawObject (and PrepareGroup, DrawCaret) reads; `animating`
+// is set by a render texture, which its camera fills anew every frame.
+void AddGraphic(FrameHash& h, const host::Graphic& g, bool* animating) {
+    h.Add(g.enabled());
+    h.Add(g.color);
+    h.Add(g.tint);
+    if (const auto* text = dynamic_cast<const host::Text*>(&g)) {
+        h.Add(1);
+        h.Add(std::string_view(text->text));
+        h.Add(text->fontSize);
+        h.Add(text->fontStyle);
+        h.Add(text->alignment);
+        h.Add(text->horizontalOverflow);
+        h.Add(text->verticalOverflow);
+        h.Add(text->lineSpacing);
+        h.Add(std::string_view(text->font));
+    } else if (const auto* image = dynamic_cast<const host::Image*>(&g)) {
+        h.Add(2);
+        h.Add(image->picture);
+        h.Add(image->imageType);
+        h.Add(image->preserveAspect);
+        h.Add(image->fillAmount);
+        h.Add(image->border);
+        h.Add(image->cornerRadius);
+        h.Add(image->outlineWidth);
+        h.Add(image->outlineColor);
+        h.Add(image->shadowSize);
+        h.Add(image->shadowColor);
+    } else if (const auto* raw = dynamic_cast<const host::RawImage*>(&g)) {
+        h.Add(3);
+        h.Add(raw->texture);
+        h.Add(raw->uvRect);
+        h.Add(raw->cornerRadius);
+        if (const host::RenderTexturePtr& t = raw->renderTexture) {
+            h.Add(static_cast<const void*>(t.get()));
+            if (g.enabled()) *animating = true;
+        }
+    } else {
+        h.Add(0);
+    }
 }
 
 }  // namespace
@@ -122,10 +197,71 @@ RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) 
     return it == targets_.end() ? nullptr : it->second.target.get();
 }
 
+std::uint64_t SceneRenderer::Signature(const SceneFrame& frame, bool* animating) const {
+    FrameHash h;
+    h.Add(frame.framebufferWidth);
+    h.Add(frame.framebufferHeight);
+    h.Add(frame.logicalWidth);
+    h.Add(frame.logicalHeight);
+    h.Add(frame.pixelRatio);
+    h.Add(frame.clear);
+    // Geometry (transforms, rectangles, the screen and canvas scale), activation, sibling
+    // order and components: all bump the layout version.
+    h.Add(host::ViewObject::LayoutVersion());
+    bool anim = false;
+    for (const host::DrawGroup& group : list_.groups()) {
+        h.Add(static_cast<const void*>(group.canvas));
+        h.Add(group.worldSpace);
+        h.Add(group.first);
+        h.Add(group.count);
+        anim = anim || group.worldSpace;
+    }
+    for (const host::ClipNode& clip : list_.clips()) {
+        h.Add(static_cast<const void*>(clip.mask));
+        h.Add(clip.parent);
+        const auto* image = clip.mask->GetComponent<host::Image>();
+        h.Add(image ? image->cornerRadius : -1.0f);
+    }
+    for (const host::DrawItem& item : list_.items()) {
+        const host::ViewObject* o = item.object;
+        h.Add(static_cast<const void*>(o));
+        h.Add(item.clip);
+        h.Add(o->isRect());
+        if (const auto* mask = o->GetComponent<host::Mask>()) {
+            h.Add(mask->enabled());
+            h.Add(mask->showMaskGraphic);
+        }
+        if (const auto* graphic = o->GetComponent<host::Graphic>()) {
+            AddGraphic(h, *graphic, &anim);
+        } else {
+            h.Add(-1);
+        }
+    }
+    h.Add(static_cast<const void*>(caretText_));
+    if (caretText_) {
+        h.Add(caretIndex_);
+        h.Add(compositionStart_);
+        h.Add(compositionEnd_);
+        h.Add(caretVisible_);
+    }
+    *animating = anim;
+    return h.value();
+}
+
+bool SceneRenderer::NeedsRender(host::Scene& scene, const SceneFrame& frame) {
+    if (frame_ == 0 || drawnAnimating_) return true;
+    list_.Update(scene);
+    FindFocusedField(scene);
+    bool animating = false;
+    const std::uint64_t signature = Signature(frame, &animating);
+    return animating || signature != drawnSignature_;
+}
+
 void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     ++frame_;
     list_.Update(scene);
     FindFocusedField(scene);
+    drawnSignature_ = Signature(frame, &drawnAnimating_);
     FrameInfo info;
     info.framebufferWidth = frame.framebufferWidth;
     info.framebufferHeight = frame.framebufferHeight;
@@ -228,7 +364,9 @@ void SceneRenderer::PopAllMasks() {
 }
 
 // The graphic an object draws; null when it draws nothing (no rectangle, no enabled graphic,
-// a mask that hides its own graphic).
+// a mask that hides its own graphic). What this and the Draw* functions below read, Signature
+// (through AddGraphic) reads as well: a field drawn but not summarised there would leave the
+// window showing its old value until something else changes.
 static host::Graphic* DrawnGraphic(host::ViewObject* object) {
     if (!object->isRect()) return nullptr;
     host::Graphic* graphic = object->GetComponent<host::Graphic>();

@@ -65,6 +65,17 @@ class SceneRenderer {
 
     // BeginFrame, the scene, EndFrame. The caller presents.
     void Render(host::Scene& scene, const SceneFrame& frame);
+    // Whether Render would now give other pixels than the last Render did (always true
+    // before the first). The frame is summarised by everything the tree walker reads: the
+    // draw list (the layout version, which every change of geometry, activation, sibling
+    // order and components bumps, and the items and masks listed), the fields of each listed
+    // graphic (text and its style, colour and tint, picture identity and version, shape,
+    // mask flags), the frame's size and clear colour, and the focused field's caret (label,
+    // place, composition, blink phase). Render textures and world-space canvases are drawn
+    // by cameras every frame: while one is listed, the answer is always true.
+    bool NeedsRender(host::Scene& scene, const SceneFrame& frame);
+    // How many times Render ran.
+    std::uint64_t framesRendered() const { return frame_; }
     // The draw list of the last frame (the renderer shares it with nothing; tests read it).
     const host::DrawList& drawList() const { return list_; }
     // The render target of a host render texture, created (or resized) on demand.
@@ -87,6 +98,9 @@ class SceneRenderer {
     void DrawCaret(const host::Text& text, const RectF& rect, const Mat4& transform,
                    float rasterScale);
     void FindFocusedField(host::Scene& scene);
+    // The summary of what the listed frame draws (after list_.Update and FindFocusedField);
+    // `animating` tells whether it shows something drawn anew every frame.
+    std::uint64_t Signature(const SceneFrame& frame, bool* animating) const;
     void SyncMasks(int clip);
     void PopAllMasks();
     void DrawWorld(host::Scene& scene, host::Camera& camera, float aspect, float pixelRatio);
@@ -102,6 +116,9 @@ class SceneRenderer {
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
     std::uint64_t frame_ = 0;
+    // The signature of the last frame rendered, and whether it animates.
+    std::uint64_t drawnSignature_ = 0;
+    bool drawnAnimating_ = true;
     // The focused input field this frame: the label it edits, the caret and the composition
     // in characters of what the label shows.
     const host::Text* caretText_ = nullptr;
