@@ -170,6 +170,24 @@ TEST_F(Gui, ClickChangesTheLabelOnScreen) {
     }
 }
 
+// The gallery shows a world-space canvas through a camera's render texture: the camera fills
+// it anew each frame, so every frame is drawn, at rest too.
+TEST_F(Gui, ACameraViewOnScreenDrawsEveryFrame) {
+    const std::string a = dir / "a.json", b = dir / "b.json";
+    auto r = Gallery({"--layout", "desktop"},
+                     "sleep 0.5\ndump-tree " + a + "\nsleep 1\ndump-tree " + b + "\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto ta = app_test::ReadTree(a), tb = app_test::ReadTree(b);
+    ASSERT_TRUE(ta && tb);
+    ASSERT_TRUE(ta->doc.contains("frames") && tb->doc.contains("frames"));
+    const auto run =
+        tb->doc["frames"]["run"].get<long long>() - ta->doc["frames"]["run"].get<long long>();
+    const auto drawn =
+        tb->doc["frames"]["drawn"].get<long long>() - ta->doc["frames"]["drawn"].get<long long>();
+    EXPECT_GE(run, 10);
+    EXPECT_EQ(drawn, run);
+}
+
 TEST_F(Gui, ScreenshotToAMissingFolderFailsTheStep) {
     auto r = Gallery({}, "sleep 0.1\nscreenshot /nonexistent/folder/a.png\n");
     EXPECT_EQ(r.exitCode, 1);
