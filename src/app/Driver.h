@@ -2,7 +2,7 @@
 // The automation driver: runs a script's steps between the frames of the program's loop.
 // Actions (click, type, drag, ...) go through host::UserActions, which runs the frames they
 // need; waits are checked once a frame until they hold or their time is up. Time is the
-// loop's real time, so frames keep rendering while the driver waits.
+// loop's real time, so frames keep running while the driver waits.
 #include <functional>
 #include <string>
 

@@ -273,7 +273,7 @@ void Program::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
             // Exposed, shown, restored, resized, moved to another display, …: what the window
-            // shows may be gone, so the next frame draws whatever changed.
+            // shows may be gone, so the next frame draws, changed or not.
             redraw_ = true;
             break;
         case SDL_RENDER_TARGETS_RESET:
