@@ -258,7 +258,11 @@ void DownLoadManager::HandleDownload(const std::string& url, std::vector<std::ui
     record->threeSample = std::move(threeSample);
     record->bookModel = std::move(bookModel);
     record->step = step;
-    if (record->data.size() > 1) m_cacheDownload.Insert(url, record, PictureBytes(*record));
+    // A picture larger than the whole bound is delivered but not kept (keeping it would only
+    // push out everything else).
+    if (const std::size_t bytes = PictureBytes(*record);
+        record->data.size() > 1 && bytes <= memoryCacheBytes)
+        m_cacheDownload.Insert(url, record, bytes);
     if (auto found = m_taskCallBack.find(url); found != m_taskCallBack.end()) {
         TaskInfo info = std::move(found->second);
         m_taskCallBack.erase(url);
@@ -318,8 +322,7 @@ void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
         // A newer dispatch of this address runs on; only continue the queue.
         ContinueQueue();
     }
-    // Only now: the address's own running entry and callbacks are gone, so a picture larger
-    // than the whole bound is delivered but not kept.
+    // Only now, when the address's own running entry and callbacks are gone.
     TrimMemoryCache();
 }
 

@@ -113,7 +113,9 @@ void DownLoadUtil::HandleDownload(const std::string& url, const DownloadHandler&
     record->text = handle.text();
     record->tex = std::move(picture);
     record->url = url;
-    m_cacheDownload.Insert(url, record, RecordBytes(*record));
+    // A record larger than the whole bound is delivered but not kept.
+    if (const std::size_t bytes = RecordBytes(*record); bytes <= memoryCacheBytes)
+        m_cacheDownload.Insert(url, record, bytes);
     if (auto found = m_taskCallBack.find(url); found != m_taskCallBack.end()) {
         TaskInfo info = std::move(found->second);
         m_taskCallBack.erase(url);
@@ -129,8 +131,7 @@ void DownLoadUtil::DownloadEnd(const std::string& url) {
         running != m_curDownloadTask.end())
         m_curDownloadTask.erase(running);
     CastTask({});
-    // Only now: the address's own running entry and callbacks are gone, so a record larger
-    // than the whole bound is delivered but not kept.
+    // Only now, when the address's own running entry and callbacks are gone.
     TrimMemoryCache();
 }
 
