@@ -313,8 +313,10 @@ void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
     EndLoading(job);
     platform::PixelBuffer& pixels = job->pixels;
     job->texture->Replace(pixels.width, pixels.height, std::move(pixels.rgba));
-    HandleDownload(job->_url, std::move(job->buffer), job->texture, job->_mt, job->_ColorData,
-                   job->_ThreeSample, job->_bookModel, job->_step.step);
+    // The record takes the picture: the job lives on in its watchdog until that fires, and
+    // must not keep a picture the memory cache has dropped.
+    HandleDownload(job->_url, std::move(job->buffer), std::move(job->texture), job->_mt,
+                   job->_ColorData, job->_ThreeSample, job->_bookModel, job->_step.step);
     const auto running = m_curDownloadTask.find(job->_url);
     if (running == m_curDownloadTask.end() || running->second.dispatch == job->_step.dispatch) {
         DownloadEnd(job->_url);

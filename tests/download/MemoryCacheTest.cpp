@@ -167,9 +167,11 @@ TEST_F(MemoryCacheTest, DroppedAddressIsReadFromTheDiskCacheWithoutARequest) {
     Fetch("a", 8, 8);
     Fetch("b", 8, 8);
     EXPECT_EQ(DownLoadManager::GetDownCache(Url("a")), nullptr);
-    // The element that shows the first picture keeps it.
+    // The element that shows the first picture keeps it, and is the only one that does (not
+    // the cache, nor the finished download that waits for its watchdog).
     ASSERT_TRUE(got[0].tx);
     EXPECT_EQ(got[0].tx->width(), 8);
+    EXPECT_EQ(got[0].tx.use_count(), 1);
 
     const std::size_t timers = platform::TimerService::Default().Pending();
     DownLoadManager::Download(Url("a"), Recorder("a again"));
