@@ -7,6 +7,10 @@
 //       the addresses in LISTFILE (one a line) downloaded into an empty cache; then the plain
 //       read-and-decode loop over the stored files, the decoded pixel bytes and the peak
 //       resident memory of the process.
+//   download_bench walk
+//       500 distinct disk-cached 1024 x 1024 JPEGs (4 MiB of pixels each, 2000 MiB in all)
+//       walked through DownLoadManager::Download with the memory cache's default bound; the
+//       peak resident memory of the process before and after the walk.
 //
 // Frames run back to back (no frame pacing): the figures are the downloader's throughput.
 #include <turbojpeg.h>
@@ -47,13 +51,13 @@ fs::path MakeTempFolder() {
     return pattern;
 }
 
-// A 512 x 512 picture with smooth shapes and some noise, as a photo of a material is.
-void WriteJpeg(const fs::path& file, unsigned seed) {
-    std::vector<std::uint8_t> rgba(512 * 512 * 4);
+// A side x side picture with smooth shapes and some noise, as a photo of a material is.
+void WriteJpeg(const fs::path& file, unsigned seed, int side = 512) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
     std::mt19937 random(seed);
-    for (int y = 0; y < 512; ++y) {
-        std::uint8_t* row = rgba.data() + y * 512 * 4;
-        for (int x = 0; x < 512; ++x) {
+    for (int y = 0; y < side; ++y) {
+        std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * side * 4;
+        for (int x = 0; x < side; ++x) {
             const int noise = static_cast<int>(random() % 24);
             row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
             row[x * 4 + 1] = static_cast<std::uint8_t>((y + noise) % 256);
@@ -64,8 +68,8 @@ void WriteJpeg(const fs::path& file, unsigned seed) {
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(handle, rgba.data(), 512, 0, 512, TJPF_RGBA, &jpeg, &size, TJSAMP_420, 85, 0) !=
-        0)
+    if (tjCompress2(handle, rgba.data(), side, 0, side, TJPF_RGBA, &jpeg, &size, TJSAMP_420, 85,
+                    0) != 0)
         std::abort();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), long(size));
     tjFree(jpeg);
@@ -171,6 +175,31 @@ int Cold(const char* listFile) {
     return 0;
 }
 
+int Walk() {
+    constexpr int kPictures = 500;
+    constexpr int kSide = 1024;
+    const fs::path folder = MakeTempFolder();
+    std::vector<std::string> urls;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string url = "http://127.0.0.1:9/Image/walk/p" + std::to_string(i) + ".jpg";
+        WriteJpeg(folder / DownLoadManager::CacheFileName(url), static_cast<unsigned>(i), kSide);
+        urls.push_back(url);
+    }
+    const long beforeKiB = PeakResidentKiB();
+    const double seconds = ThroughDownload(urls, folder);
+    const long peakKiB = PeakResidentKiB();
+    std::printf("walk_pictures %d\nwalk_pixel_bytes %llu\nwalk_bound_bytes %zu\n", kPictures,
+                static_cast<unsigned long long>(kPictures) * kSide * kSide * 4,
+                DownLoadManager::memoryCacheBytes);
+    std::printf("walk_cached_pictures %zu\nwalk_cached_bytes %zu\nwalk_seconds %.3f\n",
+                DownLoadManager::m_cacheDownload.size(), DownLoadManager::m_cacheDownload.bytes(),
+                seconds);
+    std::printf("walk_peak_before_bytes %lld\nwalk_peak_resident_bytes %lld\n",
+                static_cast<long long>(beforeKiB) * 1024, static_cast<long long>(peakKiB) * 1024);
+    fs::remove_all(folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +207,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "cached";
     if (mode == "cached") return Cached();
     if (mode == "cold" && argc > 2) return Cold(argv[2]);
-    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE\n");
+    if (mode == "walk") return Walk();
+    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE | walk\n");
     return 2;
 }
