@@ -7,10 +7,10 @@
 //       the addresses in LISTFILE (one a line) downloaded into an empty cache; then the plain
 //       read-and-decode loop over the stored files, the decoded pixel bytes and the peak
 //       resident memory of the process.
-//   download_bench walk
+//   download_bench walk [BOUND_MIB]
 //       500 distinct disk-cached 1024 x 1024 JPEGs (4 MiB of pixels each, 2000 MiB in all)
-//       walked through DownLoadManager::Download with the memory cache's default bound; the
-//       peak resident memory of the process before and after the walk.
+//       walked through DownLoadManager::Download with the memory cache's default bound (or
+//       BOUND_MIB); the peak resident memory of the process before and after the walk.
 //
 // Frames run back to back (no frame pacing): the figures are the downloader's throughput.
 #include <turbojpeg.h>
@@ -95,9 +95,11 @@ double PlainLoop(const std::vector<fs::path>& files, std::uint64_t* pixelBytes =
 }
 
 // A scene with the downloader; every address requested; frames until every callback ran.
-double ThroughDownload(const std::vector<std::string>& urls, const fs::path& folder) {
+double ThroughDownload(const std::vector<std::string>& urls, const fs::path& folder,
+                       std::size_t memoryCacheBytes = DownLoadManager::kDefaultMemoryCacheBytes) {
     DownLoadManager::ResetForTests();
     DownLoadManager::cacheFolder = folder;
+    DownLoadManager::memoryCacheBytes = memoryCacheBytes;
     host::Harness harness;
     host::ViewObject* managers = harness.scene().CreateObject("Managers");
     managers->AddComponent<DownLoadManager>();
@@ -175,7 +177,7 @@ int Cold(const char* listFile) {
     return 0;
 }
 
-int Walk() {
+int Walk(std::size_t boundBytes) {
     constexpr int kPictures = 500;
     constexpr int kSide = 1024;
     const fs::path folder = MakeTempFolder();
@@ -186,7 +188,7 @@ int Walk() {
         urls.push_back(url);
     }
     const long beforeKiB = PeakResidentKiB();
-    const double seconds = ThroughDownload(urls, folder);
+    const double seconds = ThroughDownload(urls, folder, boundBytes);
     const long peakKiB = PeakResidentKiB();
     std::printf("walk_pictures %d\nwalk_pixel_bytes %llu\nwalk_bound_bytes %zu\n", kPictures,
                 static_cast<unsigned long long>(kPictures) * kSide * kSide * 4,
@@ -207,7 +209,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "cached";
     if (mode == "cached") return Cached();
     if (mode == "cold" && argc > 2) return Cold(argv[2]);
-    if (mode == "walk") return Walk();
-    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE | walk\n");
+    if (mode == "walk")
+        return Walk(argc > 2 ? std::strtoull(argv[2], nullptr, 10) << 20
+                             : DownLoadManager::kDefaultMemoryCacheBytes);
+    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE | walk [BOUND_MIB]\n");
     return 2;
 }
