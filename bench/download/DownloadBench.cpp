@@ -5,8 +5,8 @@
 //       against a plain single-threaded loop that reads and decodes the same files.
 //   download_bench cold LISTFILE
 //       the addresses in LISTFILE (one a line) downloaded into an empty cache; then the plain
-//       read-and-decode loop over the stored files, the decoded pixel bytes and the peak
-//       resident memory of the process.
+//       read-and-decode loop over the stored files, the decoded pixel bytes, those the memory
+//       cache keeps (at most its bound) and the peak resident memory of the process.
 //   download_bench walk [BOUND_MIB]
 //       500 distinct disk-cached 1024 x 1024 JPEGs (4 MiB of pixels each, 2000 MiB in all)
 //       walked through DownLoadManager::Download with the memory cache's default bound (or
@@ -161,7 +161,9 @@ int Cold(const char* listFile) {
         if (!line.empty()) urls.push_back(line);
     const fs::path folder = MakeTempFolder();
     const double download = ThroughDownload(urls, folder);
-    const long peakKiB = PeakResidentKiB();  // with every picture in the memory cache
+    const long peakKiB = PeakResidentKiB();
+    // What the memory cache keeps of them: every picture, or its bound's worth.
+    const std::size_t cachedBytes = DownLoadManager::m_cacheDownload.bytes();
     std::vector<fs::path> files;
     for (const std::string& url : urls)
         files.push_back(folder / DownLoadManager::CacheFileName(url));
@@ -170,8 +172,8 @@ int Cold(const char* listFile) {
     for (int round = 0; round < 3; ++round)
         decode = std::min(decode, PlainLoop(files, &pixelBytes));
     std::printf("cold_download_seconds %.4f\nplain_decode_seconds %.4f\n", download, decode);
-    std::printf("decoded_pixel_bytes %llu\npeak_resident_bytes %lld\n",
-                static_cast<unsigned long long>(pixelBytes),
+    std::printf("decoded_pixel_bytes %llu\ncached_pixel_bytes %zu\npeak_resident_bytes %lld\n",
+                static_cast<unsigned long long>(pixelBytes), cachedBytes,
                 static_cast<long long>(peakKiB) * 1024);
     fs::remove_all(folder);
     return 0;
