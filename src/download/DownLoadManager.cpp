@@ -335,10 +335,11 @@ std::size_t DownLoadManager::PictureBytes(const DownCache& record) {
 }
 
 void DownLoadManager::TrimMemoryCache() {
-    m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
+    const std::size_t dropped = m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
         return m_curDownloadTask.contains(url) || m_waitDownloadTask.contains(url) ||
                m_taskCallBack.contains(url);
     });
+    if (dropped > 0) ReleaseFreedMemory();
 }
 
 void DownLoadManager::ResetForTests() {

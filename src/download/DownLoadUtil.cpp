@@ -144,13 +144,14 @@ std::size_t DownLoadUtil::RecordBytes(const DownCache& record) {
 }
 
 void DownLoadUtil::TrimMemoryCache() {
-    m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
+    const std::size_t dropped = m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
         return m_taskCallBack.contains(url) || m_texCallBack.contains(url) ||
                std::find(m_curDownloadTask.begin(), m_curDownloadTask.end(), url) !=
                    m_curDownloadTask.end() ||
                std::find(m_waitDownloadTask.begin(), m_waitDownloadTask.end(), url) !=
                    m_waitDownloadTask.end();
     });
+    if (dropped > 0) ReleaseFreedMemory();
 }
 
 void DownLoadUtil::ForwardTexture(DownCache& cache) {

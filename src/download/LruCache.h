@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 template <class Value>
 class LruCache {
   public:
@@ -106,3 +110,12 @@ class LruCache {
     std::unordered_map<std::string, iterator> index_;
     std::size_t bytes_ = 0;
 };
+
+// Hands the free pages of the heap back to the system; called after a trim dropped records.
+// Freeing a picture of some MiB raises glibc's mmap threshold, so the next pictures come from
+// the heap arenas, which keep what is freed: without this the bound saves much less memory.
+inline void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
