@@ -5,8 +5,12 @@
 //       against a plain single-threaded loop that reads and decodes the same files.
 //   download_bench cold LISTFILE
 //       the addresses in LISTFILE (one a line) downloaded into an empty cache; then the plain
-//       read-and-decode loop over the stored files, the decoded pixel bytes and the peak
-//       resident memory of the process.
+//       read-and-decode loop over the stored files, the decoded pixel bytes, those the memory
+//       cache keeps (at most its bound) and the peak resident memory of the process.
+//   download_bench walk [BOUND_MIB]
+//       500 distinct disk-cached 1024 x 1024 JPEGs (4 MiB of pixels each, 2000 MiB in all)
+//       walked through DownLoadManager::Download with the memory cache's default bound (or
+//       BOUND_MIB); the peak resident memory of the process before and after the walk.
 //
 // Frames run back to back (no frame pacing): the figures are the downloader's throughput.
 #include <turbojpeg.h>
@@ -47,13 +51,13 @@ fs::path MakeTempFolder() {
     return pattern;
 }
 
-// A 512 x 512 picture with smooth shapes and some noise, as a photo of a material is.
-void WriteJpeg(const fs::path& file, unsigned seed) {
-    std::vector<std::uint8_t> rgba(512 * 512 * 4);
+// A side x side picture with smooth shapes and some noise, as a photo of a material is.
+void WriteJpeg(const fs::path& file, unsigned seed, int side = 512) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
     std::mt19937 random(seed);
-    for (int y = 0; y < 512; ++y) {
-        std::uint8_t* row = rgba.data() + y * 512 * 4;
-        for (int x = 0; x < 512; ++x) {
+    for (int y = 0; y < side; ++y) {
+        std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * side * 4;
+        for (int x = 0; x < side; ++x) {
             const int noise = static_cast<int>(random() % 24);
             row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
             row[x * 4 + 1] = static_cast<std::uint8_t>((y + noise) % 256);
@@ -64,8 +68,8 @@ void WriteJpeg(const fs::path& file, unsigned seed) {
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(handle, rgba.data(), 512, 0, 512, TJPF_RGBA, &jpeg, &size, TJSAMP_420, 85, 0) !=
-        0)
+    if (tjCompress2(handle, rgba.data(), side, 0, side, TJPF_RGBA, &jpeg, &size, TJSAMP_420, 85,
+                    0) != 0)
         std::abort();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg), long(size));
     tjFree(jpeg);
@@ -91,9 +95,11 @@ double PlainLoop(const std::vector<fs::path>& files, std::uint64_t* pixelBytes =
 }
 
 // A scene with the downloader; every address requested; frames until every callback ran.
-double ThroughDownload(const std::vector<std::string>& urls, const fs::path& folder) {
+double ThroughDownload(const std::vector<std::string>& urls, const fs::path& folder,
+                       std::size_t memoryCacheBytes = DownLoadManager::kDefaultMemoryCacheBytes) {
     DownLoadManager::ResetForTests();
     DownLoadManager::cacheFolder = folder;
+    DownLoadManager::memoryCacheBytes = memoryCacheBytes;
     host::Harness harness;
     host::ViewObject* managers = harness.scene().CreateObject("Managers");
     managers->AddComponent<DownLoadManager>();
@@ -155,7 +161,9 @@ int Cold(const char* listFile) {
         if (!line.empty()) urls.push_back(line);
     const fs::path folder = MakeTempFolder();
     const double download = ThroughDownload(urls, folder);
-    const long peakKiB = PeakResidentKiB();  // with every picture in the memory cache
+    const long peakKiB = PeakResidentKiB();
+    // What the memory cache keeps of them: every picture, or its bound's worth.
+    const std::size_t cachedBytes = DownLoadManager::m_cacheDownload.bytes();
     std::vector<fs::path> files;
     for (const std::string& url : urls)
         files.push_back(folder / DownLoadManager::CacheFileName(url));
@@ -164,9 +172,34 @@ int Cold(const char* listFile) {
     for (int round = 0; round < 3; ++round)
         decode = std::min(decode, PlainLoop(files, &pixelBytes));
     std::printf("cold_download_seconds %.4f\nplain_decode_seconds %.4f\n", download, decode);
-    std::printf("decoded_pixel_bytes %llu\npeak_resident_bytes %lld\n",
-                static_cast<unsigned long long>(pixelBytes),
+    std::printf("decoded_pixel_bytes %llu\ncached_pixel_bytes %zu\npeak_resident_bytes %lld\n",
+                static_cast<unsigned long long>(pixelBytes), cachedBytes,
                 static_cast<long long>(peakKiB) * 1024);
+    fs::remove_all(folder);
+    return 0;
+}
+
+int Walk(std::size_t boundBytes) {
+    constexpr int kPictures = 500;
+    constexpr int kSide = 1024;
+    const fs::path folder = MakeTempFolder();
+    std::vector<std::string> urls;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string url = "http://127.0.0.1:9/Image/walk/p" + std::to_string(i) + ".jpg";
+        WriteJpeg(folder / DownLoadManager::CacheFileName(url), static_cast<unsigned>(i), kSide);
+        urls.push_back(url);
+    }
+    const long beforeKiB = PeakResidentKiB();
+    const double seconds = ThroughDownload(urls, folder, boundBytes);
+    const long peakKiB = PeakResidentKiB();
+    std::printf("walk_pictures %d\nwalk_pixel_bytes %llu\nwalk_bound_bytes %zu\n", kPictures,
+                static_cast<unsigned long long>(kPictures) * kSide * kSide * 4,
+                DownLoadManager::memoryCacheBytes);
+    std::printf("walk_cached_pictures %zu\nwalk_cached_bytes %zu\nwalk_seconds %.3f\n",
+                DownLoadManager::m_cacheDownload.size(), DownLoadManager::m_cacheDownload.bytes(),
+                seconds);
+    std::printf("walk_peak_before_bytes %lld\nwalk_peak_resident_bytes %lld\n",
+                static_cast<long long>(beforeKiB) * 1024, static_cast<long long>(peakKiB) * 1024);
     fs::remove_all(folder);
     return 0;
 }
@@ -178,6 +211,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "cached";
     if (mode == "cached") return Cached();
     if (mode == "cold" && argc > 2) return Cold(argv[2]);
-    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE\n");
+    if (mode == "walk")
+        return Walk(argc > 2 ? std::strtoull(argv[2], nullptr, 10) << 20
+                             : DownLoadManager::kDefaultMemoryCacheBytes);
+    std::fprintf(stderr, "usage: download_bench cached | cold LISTFILE | walk [BOUND_MIB]\n");
     return 2;
 }

@@ -5,8 +5,10 @@
 #   2. 200 catalog-demo pictures over loopback into a cold cache vs
 #      `curl --parallel --parallel-max 3` fetching the same addresses plus the plain decode loop
 #      (limit 1.5);
-#   3. peak resident memory after those 200 pictures minus their decoded pixel bytes
-#      (limit 60 MiB).
+#   3. peak resident memory after those 200 pictures minus the decoded pixel bytes the memory
+#      cache keeps of them (all of them, or its bound's worth) (limit 60 MiB);
+#   and one figure: the peak resident memory walking 500 distinct disk-cached 1024² pictures
+#   (2000 MiB of pixels) with the memory cache's default bound.
 # Usage: bench/download/run.sh [release build folder]   (default: build/release, built here)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,6 +28,9 @@ trap cleanup EXIT
 
 echo "== disk-cached pictures"
 "$BENCH" cached | tee "$WORK/cached.txt"
+
+echo "== walking 500 distinct 1024² pictures with the default memory-cache bound"
+"$BENCH" walk | tee "$WORK/walk.txt"
 
 echo "== cold cache over loopback (catalog-demo on port $PORT)"
 "$DEMO" --data "$WORK/demo" --port "$PORT" >"$WORK/demo.log" 2>&1 &
@@ -59,10 +64,12 @@ done
 cat "$WORK/cold-best.txt"
 decode=$(awk '/^plain_decode_seconds/ {print $2}' "$WORK/cold-best.txt")
 pixels=$(awk '/^decoded_pixel_bytes/ {print $2}' "$WORK/cold-best.txt")
+cached=$(awk '/^cached_pixel_bytes/ {print $2}' "$WORK/cold-best.txt")
 peak=$(awk '/^peak_resident_bytes/ {print $2}' "$WORK/cold-best.txt")
 
 echo "== ratios"
 awk '$1 == "cached_ratio" {printf "cached: %.2f x the plain loop (limit 1.3)\n", $2}
      $1 == "cached_ratio_to_keeping" {printf "cached: %.2f x the plain loop that keeps its pictures\n", $2}' "$WORK/cached.txt"
 echo "$best_dl $best_curl $decode" | awk '{printf "cold: %.2f x (curl + plain decode) (limit 1.5)\n", $1 / ($2 + $3)}'
-echo "$peak $pixels" | awk '{printf "memory: peak %.1f MiB = decoded pixels %.1f MiB + %.1f MiB (limit 60 MiB)\n", $1/1048576, $2/1048576, ($1-$2)/1048576}'
+echo "$peak $cached $pixels" | awk '{printf "memory: peak %.1f MiB = cached pixels %.1f MiB (of %.1f MiB decoded) + %.1f MiB (limit 60 MiB)\n", $1/1048576, $2/1048576, $3/1048576, ($1-$2)/1048576}'
+awk '{v[$1] = $2} END {printf "walk: peak %.1f MiB (%.1f MiB before) with a bound of %.1f MiB; the pictures are %.1f MiB\n", v["walk_peak_resident_bytes"]/1048576, v["walk_peak_before_bytes"]/1048576, v["walk_bound_bytes"]/1048576, v["walk_pixel_bytes"]/1048576}' "$WORK/walk.txt"

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using platform::Log;
 
 host::Ref<host::ViewObject> DownLoadManager::Loading;
-OrderedMap<std::string, DownLoadManager::DownCachePtr> DownLoadManager::m_cacheDownload;
+LruCache<DownLoadManager::DownCachePtr> DownLoadManager::m_cacheDownload;
 OrderedMap<std::string, DownLoadManager::TaskInfo> DownLoadManager::m_taskCallBack;
 OrderedMap<std::string, std::shared_ptr<JsonData::ColorData>> DownLoadManager::m_ColorDataDir;
 OrderedMap<std::string, std::shared_ptr<JsonData::MaterialcategoryBookModel>>
@@ -35,6 +35,7 @@ std::set<std::uint64_t> DownLoadManager::m_loadingDispatches;
 platform::ThreadGroup DownLoadManager::downThread;
 double DownLoadManager::watchdogSeconds = 20.0;
 fs::path DownLoadManager::cacheFolder;
+std::size_t DownLoadManager::memoryCacheBytes = DownLoadManager::kDefaultMemoryCacheBytes;
 
 namespace {
 
@@ -166,8 +167,8 @@ void DownLoadManager::Download(const std::string& url, const Callback& callBack,
                                std::shared_ptr<MaterialcategoryBookModel> bookModel,
                                bool isShowLoing, std::int32_t step) {
     if (!callBack) return;
-    if (auto cached = m_cacheDownload.find(url); cached != m_cacheDownload.end()) {
-        const DownCachePtr record = cached->second;
+    if (const DownCachePtr* cached = m_cacheDownload.Use(url)) {
+        const DownCachePtr record = *cached;  // the callback may trim the cache
         record->step = step;
         callBack(*record);
         return;
@@ -257,8 +258,11 @@ void DownLoadManager::HandleDownload(const std::string& url, std::vector<std::ui
     record->threeSample = std::move(threeSample);
     record->bookModel = std::move(bookModel);
     record->step = step;
-    if (!m_cacheDownload.contains(url) && record->data.size() > 1)
-        m_cacheDownload.emplace(url, record);
+    // A picture larger than the whole bound is delivered but not kept (keeping it would only
+    // push out everything else).
+    if (const std::size_t bytes = PictureBytes(*record);
+        record->data.size() > 1 && bytes <= memoryCacheBytes)
+        m_cacheDownload.Insert(url, record, bytes);
     if (auto found = m_taskCallBack.find(url); found != m_taskCallBack.end()) {
         TaskInfo info = std::move(found->second);
         m_taskCallBack.erase(url);
@@ -309,8 +313,10 @@ void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
     EndLoading(job);
     platform::PixelBuffer& pixels = job->pixels;
     job->texture->Replace(pixels.width, pixels.height, std::move(pixels.rgba));
-    HandleDownload(job->_url, std::move(job->buffer), job->texture, job->_mt, job->_ColorData,
-                   job->_ThreeSample, job->_bookModel, job->_step.step);
+    // The record takes the picture: the job lives on in its watchdog until that fires, and
+    // must not keep a picture the memory cache has dropped.
+    HandleDownload(job->_url, std::move(job->buffer), std::move(job->texture), job->_mt,
+                   job->_ColorData, job->_ThreeSample, job->_bookModel, job->_step.step);
     const auto running = m_curDownloadTask.find(job->_url);
     if (running == m_curDownloadTask.end() || running->second.dispatch == job->_step.dispatch) {
         DownloadEnd(job->_url);
@@ -318,6 +324,22 @@ void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
         // A newer dispatch of this address runs on; only continue the queue.
         ContinueQueue();
     }
+    // Only now, when the address's own running entry and callbacks are gone.
+    TrimMemoryCache();
+}
+
+std::size_t DownLoadManager::PictureBytes(const DownCache& record) {
+    if (!record.tx) return 0;
+    return static_cast<std::size_t>(record.tx->width()) *
+           static_cast<std::size_t>(record.tx->height()) * 4;
+}
+
+void DownLoadManager::TrimMemoryCache() {
+    const std::size_t dropped = m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
+        return m_curDownloadTask.contains(url) || m_waitDownloadTask.contains(url) ||
+               m_taskCallBack.contains(url);
+    });
+    if (dropped > 0) ReleaseFreedMemory();
 }
 
 void DownLoadManager::ResetForTests() {
@@ -333,6 +355,7 @@ void DownLoadManager::ResetForTests() {
     m_maxDownloadNum = 3;
     watchdogSeconds = kWatchdogSeconds;
     cacheFolder.clear();
+    memoryCacheBytes = kDefaultMemoryCacheBytes;
 }
 
 // ---- cache file name

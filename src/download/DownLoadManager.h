@@ -11,6 +11,7 @@
 // watchdog's timer thread post what must change to the main thread (platform::MainThreadQueue,
 // drained at the start of every frame), which only hands the decoded pixels to the picture.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "download/CallBack.h"
+#include "download/LruCache.h"
 #include "host/Component.h"
 #include "host/Object.h"
 #include "host/Picture.h"
@@ -86,7 +88,7 @@ class DownLoadManager : public host::Component {
                          const std::shared_ptr<ThreeSample>& threeD = nullptr,
                          std::shared_ptr<MaterialcategoryBookModel> bookModel = nullptr,
                          bool isShowLoing = false, std::int32_t step = 0);
-    // The record cached for `key`, or null. Starts nothing.
+    // The record cached for `key`, or null. Starts nothing and does not count as a use.
     static DownCachePtr GetDownCache(const std::string& key);
     // Forgets the queue and the running table. Running downloads go on and still call back;
     // queued requests never start unless requested again.
@@ -118,7 +120,9 @@ class DownLoadManager : public host::Component {
 
     // Static state (lives for the run).
     static host::Ref<host::ViewObject> Loading;
-    static OrderedMap<std::string, DownCachePtr> m_cacheDownload;
+    // The memory cache: finished downloads by address, least recently used first, bounded by
+    // memoryCacheBytes of decoded pixels (see TrimMemoryCache).
+    static LruCache<DownCachePtr> m_cacheDownload;
     static OrderedMap<std::string, TaskInfo> m_taskCallBack;
     static OrderedMap<std::string, std::shared_ptr<ColorData>> m_ColorDataDir;
     static OrderedMap<std::string, std::shared_ptr<MaterialcategoryBookModel>> m_BookDataDir;
@@ -136,6 +140,13 @@ class DownLoadManager : public host::Component {
     // folder). Tests shorten the one and point the other at a temporary folder.
     static double watchdogSeconds;
     static std::filesystem::path cacheFolder;
+    // The bound of the memory cache in bytes of decoded pixels (width x height x 4 per
+    // picture). A phone walking the whole catalogue would otherwise keep every picture it
+    // ever showed; a dropped address is read from the disk cache again. Tests lower it.
+    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{256} << 20;
+    static std::size_t memoryCacheBytes;
+    // The bytes a record counts for in the memory cache: its picture's pixels.
+    static std::size_t PictureBytes(const DownCache& record);
 
     // Test hook: forgets every table (the memory cache included), as a fresh run would.
     static void ResetForTests();
@@ -154,6 +165,9 @@ class DownLoadManager : public host::Component {
     static void Deliver(const std::shared_ptr<MyThread>& job);
     static void EndDispatch(const std::string& url, std::uint64_t dispatch);
     static void ContinueQueue();
+    // Drops the least recently used records beyond memoryCacheBytes, but never one whose
+    // address is running, queued or has callbacks waiting.
+    static void TrimMemoryCache();
 };
 
 // The state of one running download (one object per dispatch).

@@ -10,13 +10,14 @@
 
 using platform::Log;
 
-OrderedMap<std::string, DownLoadUtil::DownCachePtr> DownLoadUtil::m_cacheDownload;
+LruCache<DownLoadUtil::DownCachePtr> DownLoadUtil::m_cacheDownload;
 OrderedMap<std::string, DownLoadUtil::TaskInfo> DownLoadUtil::m_taskCallBack;
 std::deque<std::string> DownLoadUtil::m_waitDownloadTask;
 std::vector<std::string> DownLoadUtil::m_curDownloadTask;
 std::int32_t DownLoadUtil::m_maxDownloadNum = 1;
 std::int32_t DownLoadUtil::m_DownloadTimeOut = 5;
 OrderedMap<std::string, DownLoadUtil::TextureTaskInfo> DownLoadUtil::m_texCallBack;
+std::size_t DownLoadUtil::memoryCacheBytes = DownLoadUtil::kDefaultMemoryCacheBytes;
 
 void DownloadHandler::Receive(std::string body, const std::string& url) {
     (void)url;
@@ -44,8 +45,8 @@ void DownLoadUtil::TextureTaskInfo::DownloadEnd(const DownCache& cache) {
 
 void DownLoadUtil::Download(const std::string& url, const Callback& callBack, HandlerPtr handle) {
     if (!callBack) return;
-    if (auto cached = m_cacheDownload.find(url); cached != m_cacheDownload.end()) {
-        const DownCachePtr record = cached->second;
+    if (const DownCachePtr* cached = m_cacheDownload.Use(url)) {
+        const DownCachePtr record = *cached;  // the callback may trim the cache
         callBack(*record);
         return;
     }
@@ -112,7 +113,9 @@ void DownLoadUtil::HandleDownload(const std::string& url, const DownloadHandler&
     record->text = handle.text();
     record->tex = std::move(picture);
     record->url = url;
-    if (!m_cacheDownload.contains(url)) m_cacheDownload.emplace(url, record);
+    // A record larger than the whole bound is delivered but not kept.
+    if (const std::size_t bytes = RecordBytes(*record); bytes <= memoryCacheBytes)
+        m_cacheDownload.Insert(url, record, bytes);
     if (auto found = m_taskCallBack.find(url); found != m_taskCallBack.end()) {
         TaskInfo info = std::move(found->second);
         m_taskCallBack.erase(url);
@@ -128,6 +131,27 @@ void DownLoadUtil::DownloadEnd(const std::string& url) {
         running != m_curDownloadTask.end())
         m_curDownloadTask.erase(running);
     CastTask({});
+    // Only now, when the address's own running entry and callbacks are gone.
+    TrimMemoryCache();
+}
+
+std::size_t DownLoadUtil::RecordBytes(const DownCache& record) {
+    std::size_t bytes = record.data.size() + record.text.size();
+    if (record.tex)
+        bytes += static_cast<std::size_t>(record.tex->width()) *
+                 static_cast<std::size_t>(record.tex->height()) * 4;
+    return bytes;
+}
+
+void DownLoadUtil::TrimMemoryCache() {
+    const std::size_t dropped = m_cacheDownload.Trim(memoryCacheBytes, [](const std::string& url) {
+        return m_taskCallBack.contains(url) || m_texCallBack.contains(url) ||
+               std::find(m_curDownloadTask.begin(), m_curDownloadTask.end(), url) !=
+                   m_curDownloadTask.end() ||
+               std::find(m_waitDownloadTask.begin(), m_waitDownloadTask.end(), url) !=
+                   m_waitDownloadTask.end();
+    });
+    if (dropped > 0) ReleaseFreedMemory();
 }
 
 void DownLoadUtil::ForwardTexture(DownCache& cache) {
@@ -175,4 +199,5 @@ void DownLoadUtil::ResetForTests() {
     m_maxDownloadNum = 1;
     m_DownloadTimeOut = 5;
     m_texCallBack.clear();
+    memoryCacheBytes = kDefaultMemoryCacheBytes;
 }

@@ -6,6 +6,7 @@
 // callbacks taking (picture or none, address), and reports a GIF as no picture.
 //
 // Everything here runs on the main thread.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "download/CallBack.h"
+#include "download/LruCache.h"
 #include "host/Component.h"
 #include "host/Picture.h"
 #include "host/Task.h"
@@ -87,13 +89,20 @@ class DownLoadUtil : public host::Component {
     static void HandleDownload(const std::string& url, const DownloadHandler& handle);
     static void DownloadEnd(const std::string& url);
 
-    static OrderedMap<std::string, DownCachePtr> m_cacheDownload;
+    // The memory cache, least recently used first, bounded by memoryCacheBytes.
+    static LruCache<DownCachePtr> m_cacheDownload;
     static OrderedMap<std::string, TaskInfo> m_taskCallBack;
     static std::deque<std::string> m_waitDownloadTask;
     static std::vector<std::string> m_curDownloadTask;
     static std::int32_t m_maxDownloadNum;
     static std::int32_t m_DownloadTimeOut;
     static OrderedMap<std::string, TextureTaskInfo> m_texCallBack;
+    // The bound of the memory cache in bytes: a record counts its picture's pixels (width x
+    // height x 4) and the body it holds (as bytes and as text). Nothing is kept on disk, so a
+    // dropped address is downloaded again. Tests lower it.
+    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{256} << 20;
+    static std::size_t memoryCacheBytes;
+    static std::size_t RecordBytes(const DownCache& record);
 
     // Test hook: forgets every table, as a fresh run would.
     static void ResetForTests();
@@ -101,4 +110,7 @@ class DownLoadUtil : public host::Component {
   private:
     // The one callback through which every picture request is answered.
     static void ForwardTexture(DownCache& cache);
+    // Drops the least recently used records beyond memoryCacheBytes, but never one whose
+    // address is running, queued or has callbacks waiting.
+    static void TrimMemoryCache();
 };
