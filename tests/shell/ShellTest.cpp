@@ -8,11 +8,11 @@
 #include "host/Input.h"
 #include "host/Time.h"
 #include "platform/Log.h"
-#include "shell/ModuleManager.h"
-#include "shell/ResModule.h"
 #include "shell/ConfigManager.h"
 #include "shell/Demo.h"
 #include "shell/InitCanvas.h"
+#include "shell/ModuleManager.h"
+#include "shell/ResModule.h"
 #include "support/LogCapture.h"
 
 namespace {
