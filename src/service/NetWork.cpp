@@ -92,17 +92,21 @@ void NetWork::Update() {
     // go back a screen underneath or ask to quit).
     if (indicator && indicator->activeSelf() && !shell::BackStack::Contains(indicator))
         shell::BackStack::Push(indicator, [this] { AbandonLoading(); });
-    if (!cancelLoadingBtn || cancelLoadingBtn->activeSelf()) return;
+    // The control shows while some pending wait is older than the delay, and only then: a
+    // wait that ended takes its control with it even when the next one starts in the same
+    // frame.
+    if (!cancelLoadingBtn) return;
     const double delay = Setting(kCancelDelaySeconds, cancelDelayOverrideSeconds);
     const double now = host::Time::time();
-    for (const auto& wait : *loadingWaits_) {
-        if (*wait->abandoned || now - wait->since < delay) continue;
+    const bool due = std::any_of(loadingWaits_->begin(), loadingWaits_->end(), [&](const auto& w) {
+        return !*w->abandoned && now - w->since >= delay;
+    });
+    if (due && !cancelLoadingBtn->activeSelf()) {
         if (host::ViewObject* label = cancelLoadingBtn->Find("Text"))
             if (auto* text = label->GetComponent<host::Text>())
                 text->text = Localised("取消", "Cancel");
-        SetShown(cancelLoadingBtn, true);
-        return;
     }
+    SetShown(cancelLoadingBtn, due);
 }
 
 bool NetWork::IsLoadingWaitPending() const {

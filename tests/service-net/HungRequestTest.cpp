@@ -53,6 +53,23 @@ TEST_F(HungRequestTest, TheCancelControlAbandonsALoginThatNeverAnswers) {
     EXPECT_TRUE(Logged("/api/service/login: abandoned by the user"));
 }
 
+// A wait that ends takes its control with it, even when the next one starts before another
+// frame's update ran.
+TEST_F(HungRequestTest, TheControlOfAnEndedWaitDoesNotStayForTheNext) {
+    // The first token request answers late enough for its control to show.
+    server->SetResponse("/api/service/token", ScriptedResponse::Body(kTokenBody).Delay(400));
+    harness->RunFrames(1);
+    ASSERT_TRUE(Pump([&] { return Shown("Loading/Cancel"); }));
+    ASSERT_TRUE(Settle());  // the answer came: the task ended after this frame's update
+    server->SetResponse("/api/service/login", ScriptedResponse::Failing(Mode::Hang));
+    net->Create(net->PostLogin([](bool) {}, "ann", "pw"));
+    harness->RunFrames(1);
+    EXPECT_TRUE(net->IsLoadingWaitPending());
+    EXPECT_FALSE(Shown("Loading/Cancel"));  // the new wait is younger than the delay
+    Wait(0.3);
+    EXPECT_TRUE(Shown("Loading/Cancel"));
+}
+
 TEST_F(HungRequestTest, AbandoningTheFirstTokenRequestLeavesTheRetry) {
     server->SetResponse("/api/service/token", ScriptedResponse::Failing(Mode::Hang));
     harness->RunFrames(1);
