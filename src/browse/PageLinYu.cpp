@@ -59,8 +59,10 @@ void PageLinYu::UpdateImage(std::int32_t step) {
     LinYuControl* pool = LinYuControl::GetInstance();
     if (pool) pool->UpdateImage();
     const std::int32_t size = cursor_.pageSize();
+    step = std::max<std::int32_t>(step, 0);  // an offset before the first record shows the first
     for (std::int32_t i = 0; i < size && step + i < static_cast<std::int32_t>(data.size()); ++i) {
-        const auto& book = data[static_cast<std::size_t>(step + i)];
+        const std::int32_t index = step + i;  // within data: checked above
+        const auto& book = data[static_cast<std::size_t>(index)];
         if (pool) pool->DownImageLingYu(browse::PictureAddress(*book->CoverImg), book, i);
     }
     if (pages) pages->SetActive(true);
