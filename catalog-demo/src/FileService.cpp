@@ -77,14 +77,14 @@ std::shared_ptr<const std::string> FileService::ReadCached(const std::string& pa
 void FileService::ApplyRange(const HttpRequest& request, HttpResponse& res) {
     const std::string header = request.Header("Range");
     if (header.rfind("bytes=", 0) != 0 || !res.body) return;
-    const std::string_view spec = std::string_view(header).substr(6);
-    const size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return;
+    const std::string_view range = std::string_view(header).substr(6);
+    const size_t dash = range.find('-');
+    if (dash == std::string_view::npos || range.find(',') != std::string_view::npos) return;
     const size_t size = res.body->size();
     size_t first = 0, last = 0;
     if (dash == 0) {
         size_t suffix = 0;
-        if (!ParseSize(spec.substr(1), suffix)) return;
+        if (!ParseSize(range.substr(1), suffix)) return;
         if (suffix == 0 || size == 0) {
             first = size;  // unsatisfiable
         } else {
@@ -92,10 +92,10 @@ void FileService::ApplyRange(const HttpRequest& request, HttpResponse& res) {
             last = size - 1;
         }
     } else {
-        if (!ParseSize(spec.substr(0, dash), first)) return;
-        if (dash + 1 == spec.size()) {
+        if (!ParseSize(range.substr(0, dash), first)) return;
+        if (dash + 1 == range.size()) {
             last = size ? size - 1 : 0;
-        } else if (!ParseSize(spec.substr(dash + 1), last) || last < first) {
+        } else if (!ParseSize(range.substr(dash + 1), last) || last < first) {
             return;
         }
         if (last >= size) last = size ? size - 1 : 0;
