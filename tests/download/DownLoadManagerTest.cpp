@@ -32,15 +32,6 @@ class DownLoadManagerTest : public dltest::DownloadTest {
     bool Delivered(std::size_t n, double seconds = 10) {
         return RunUntil([&] { return got.size() >= n; }, seconds);
     }
-    // Frames until the manager has nothing queued or running.
-    bool Idle(double seconds = 10) {
-        return RunUntil(
-            [] {
-                return DownLoadManager::m_curDownloadTask.empty() &&
-                       DownLoadManager::m_waitDownloadTask.empty();
-            },
-            seconds);
-    }
 
     RecordingHttpServer server;
     dltest::LogCapture log;

@@ -118,6 +118,15 @@ class DownloadTest : public ::testing::Test {
         }
         return true;
     }
+    // Frames until the picture manager has nothing queued or running.
+    bool Idle(double seconds = 10) {
+        return RunUntil(
+            [] {
+                return DownLoadManager::m_curDownloadTask.empty() &&
+                       DownLoadManager::m_waitDownloadTask.empty();
+            },
+            seconds);
+    }
     // Runs frames for `seconds` of wall time.
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);

@@ -61,14 +61,6 @@ class MemoryCacheTest : public dltest::DownloadTest {
     bool Delivered(std::size_t n, double seconds = 10) {
         return RunUntil([&] { return got.size() >= n; }, seconds);
     }
-    bool Idle(double seconds = 10) {
-        return RunUntil(
-            [] {
-                return DownLoadManager::m_curDownloadTask.empty() &&
-                       DownLoadManager::m_waitDownloadTask.empty();
-            },
-            seconds);
-    }
     std::string Url(const std::string& name) const { return server.Url("/m/" + name + ".png"); }
     // Serves `name` as a w x h picture and downloads it to the end.
     void Fetch(const std::string& name, int w, int h) {
