@@ -32,6 +32,7 @@ OrderedMap<std::string, DownLoadManager::WaitDownData> DownLoadManager::m_waitDo
 OrderedMap<std::string, DownLoadManager::WaitDownData> DownLoadManager::m_curDownloadTask;
 std::int32_t DownLoadManager::m_maxDownloadNum = 3;
 std::set<std::uint64_t> DownLoadManager::m_loadingDispatches;
+host::Event<const std::string&> DownLoadManager::failed;
 platform::ThreadGroup DownLoadManager::downThread;
 double DownLoadManager::watchdogSeconds = 20.0;
 fs::path DownLoadManager::cacheFolder;
@@ -287,26 +288,34 @@ void DownLoadManager::ContinueQueue() {
 
 // Forgets what one dispatch holds: its running entry, and the address's callback list unless
 // a newer dispatch of the same address (started after TerminationDown) owns them now.
-void DownLoadManager::EndDispatch(const std::string& url, std::uint64_t dispatch) {
+bool DownLoadManager::EndDispatch(const std::string& url, std::uint64_t dispatch) {
     const auto running = m_curDownloadTask.find(url);
-    if (running != m_curDownloadTask.end() && running->second.dispatch != dispatch) return;
-    m_taskCallBack.erase(url);
+    if (running != m_curDownloadTask.end() && running->second.dispatch != dispatch) return false;
+    const bool waited = m_taskCallBack.erase(url) > 0;
     m_curDownloadTask.erase(url);
+    return waited;
+}
+
+void DownLoadManager::ReportFailure(const std::string& url, bool waited) {
+    // A copy: a handler may ask for the address again, which may end in another failure.
+    if (waited) failed(std::string(url));
 }
 
 void DownLoadManager::Drop(const std::shared_ptr<MyThread>& job) {
     Log::Info("remove" + job->_url);
-    EndDispatch(job->_url, job->_step.dispatch);
+    const bool waited = EndDispatch(job->_url, job->_step.dispatch);
     EndLoading(job);
     // A dropped download frees its slot for the next queued address.
     if (!m_waitDownloadTask.empty()) CastTask({}, nullptr, nullptr, nullptr, nullptr, false, 0);
     HideLoadingWhenIdle();
+    ReportFailure(job->_url, waited);
 }
 
 void DownLoadManager::Release(const std::shared_ptr<MyThread>& job) {
-    EndDispatch(job->_url, job->_step.dispatch);
+    const bool waited = EndDispatch(job->_url, job->_step.dispatch);
     EndLoading(job);
     ContinueQueue();
+    ReportFailure(job->_url, waited);
 }
 
 void DownLoadManager::Deliver(const std::shared_ptr<MyThread>& job) {
@@ -344,6 +353,7 @@ void DownLoadManager::TrimMemoryCache() {
 
 void DownLoadManager::ResetForTests() {
     downThread.JoinAll();
+    failed.RemoveAll();
     Loading = nullptr;
     m_cacheDownload.clear();
     m_taskCallBack.clear();

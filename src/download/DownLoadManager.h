@@ -24,6 +24,7 @@
 #include "download/CallBack.h"
 #include "download/LruCache.h"
 #include "host/Component.h"
+#include "host/Event.h"
 #include "host/Object.h"
 #include "host/Picture.h"
 #include "host/ViewObject.h"
@@ -88,6 +89,12 @@ class DownLoadManager : public host::Component {
                          const std::shared_ptr<ThreeSample>& threeD = nullptr,
                          std::shared_ptr<MaterialcategoryBookModel> bookModel = nullptr,
                          bool isShowLoing = false, std::int32_t step = 0);
+    // Raised on the main thread with the address of a download that ended without a picture
+    // (no answer in time, a failed request, an unreadable or undecodable file) while callbacks
+    // still waited for it; those callbacks are forgotten. A screen that asked for the address
+    // shows its "broken picture" mark instead of leaving a hole. Not raised for addresses that
+    // TerminationDown forgot and no one asked for again.
+    static host::Event<const std::string&> failed;
     // The record cached for `key`, or null. Starts nothing and does not count as a use.
     static DownCachePtr GetDownCache(const std::string& key);
     // Forgets the queue and the running table. Running downloads go on and still call back;
@@ -163,7 +170,10 @@ class DownLoadManager : public host::Component {
     static void Drop(const std::shared_ptr<MyThread>& job);
     static void Release(const std::shared_ptr<MyThread>& job);
     static void Deliver(const std::shared_ptr<MyThread>& job);
-    static void EndDispatch(const std::string& url, std::uint64_t dispatch);
+    // Returns whether callbacks were still waiting for the address (they are gone now).
+    static bool EndDispatch(const std::string& url, std::uint64_t dispatch);
+    // After a failed dispatch: tells the screens that waited (see `failed`).
+    static void ReportFailure(const std::string& url, bool waited);
     static void ContinueQueue();
     // Drops the least recently used records beyond memoryCacheBytes, but never one whose
     // address is running, queued or has callbacks waiting.

@@ -349,6 +349,8 @@ TEST_P(DownloadFailures, EndWithoutCallbackAndTheQueueGoesOn) {
     server.SetResponse("/bad/pic.png", c.answer);
     server.SetResponse("/good/pic.png", ScriptedResponse::Body(red));
     const std::string bad = server.Url("/bad/pic.png");
+    std::vector<std::string> failed;
+    DownLoadManager::failed.Add([&](const std::string& url) { failed.push_back(url); });
     DownLoadManager::Download(bad, Recorder("bad"));
     DownLoadManager::Download(server.Url("/good/pic.png"), Recorder("good"));
     ASSERT_TRUE(Delivered(1));
@@ -356,6 +358,8 @@ TEST_P(DownloadFailures, EndWithoutCallbackAndTheQueueGoesOn) {
     ASSERT_TRUE(Idle());
     RunFor(0.05);
     EXPECT_EQ(got.size(), 1u);
+    // The screens that waited hear of the failure once; the good address is not reported.
+    EXPECT_EQ(failed, std::vector<std::string>{bad}) << c.name;
     // Failed requests are dropped ("remove" and the address); others name their failure.
     const std::string line = *c.line ? std::string(c.line) : "remove" + bad;
     EXPECT_EQ(log.Count(line), 1) << c.name;
@@ -437,11 +441,14 @@ TEST_F(DownLoadManagerTest, WatchdogDropsAHangingDownloadAndTheQueueGoesOn) {
     server.SetResponse("/img/hang.png", ScriptedResponse::Failing(Mode::Hang));
     server.SetResponse("/img/a.png", ScriptedResponse::Body(red));
     const std::string hang = server.Url("/img/hang.png");
+    std::vector<std::string> failed;
+    DownLoadManager::failed.Add([&](const std::string& url) { failed.push_back(url); });
     DownLoadManager::Download(hang, Recorder("hang"));
     DownLoadManager::Download(server.Url("/img/a.png"), Recorder("a"));
     ASSERT_TRUE(Delivered(1, 5));
     EXPECT_EQ(got[0].who, "a");
     EXPECT_EQ(log.Count("remove" + hang), 1);
+    EXPECT_EQ(failed, std::vector<std::string>{hang});
     EXPECT_FALSE(DownLoadManager::m_taskCallBack.contains(hang));
     ASSERT_TRUE(Idle());
     // The hanging transfer gives up soon after; its partial file goes and nothing arrives.
