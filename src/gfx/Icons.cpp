@@ -16,6 +16,7 @@ constexpr IconName kIcons[] = {
     {"bookmark", 0xe866},
     {"bookmark_border", 0xe867},
     {"brightness_6", 0xe3ab},
+    {"broken_image", 0xe3ad},
     {"business", 0xe0af},
     {"cancel", 0xe5c9},
     {"check", 0xe5ca},
