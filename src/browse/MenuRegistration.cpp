@@ -6,11 +6,13 @@
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
 #include "browse/TitleBackTarget.h"
+#include "browse/VisiblePictures.h"
 #include "host/Registration.h"
 
 namespace browse {
 void RegisterMenuComponents() {
     host::RegisterBuiltinComponents();
+    RegisterVisiblePictures();
     RegisterPhone_Btn();
     RegisterPhone_OnPointer();
     RegisterColorCardTile();
