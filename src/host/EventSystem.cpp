@@ -64,11 +64,22 @@ void EventSystem::Process() {
         }
     }
     for (const Touch& t : Input::touches()) {
-        PointerState& st = pointers_[t.fingerId];
+        auto [it, fresh] = pointers_.try_emplace(t.fingerId);
+        PointerState& st = it->second;
+        if (fresh) {
+            // A finger's state lives from touch-down to lift-off; the last tap of any finger
+            // that has lifted carries over, so that a second tap counts as a double tap.
+            st.lastClickObject = lastTouchClick_.object;
+            st.lastClickTime = lastTouchClick_.time;
+            st.data.clickCount = lastTouchClick_.count;
+        }
         st.data.pointerId = t.fingerId;
         bool up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         ProcessPointer(st, t.position, t.began, up, true);
-        if (up) pointers_.erase(t.fingerId);
+        if (up) {
+            lastTouchClick_ = {st.lastClickObject, st.lastClickTime, st.data.clickCount};
+            pointers_.erase(it);
+        }
     }
     Navigate();
 }

@@ -67,6 +67,12 @@ class EventSystem {
     Scene& scene_;
     DrawList drawList_;
     std::map<int, PointerState> pointers_;
+    // The press of the touch that lifted last (touch states end with their finger).
+    struct LastClick {
+        Ref<ViewObject> object;
+        double time = -1e9;
+        int count = 0;
+    } lastTouchClick_;
     Ref<ViewObject> selected_;
 };
 

@@ -321,6 +321,7 @@ TEST_F(EventSystemTest, TouchesTapAndDrag) {
                                                 "A:exit"}));
     EXPECT_EQ(Input::touchCount(), 0) << "ended touches are dropped at the end of the frame";
 
+    Frames(15);  // later than a double tap
     Input::TouchDown(3, {50, 50});
     Frames(1);
     EXPECT_TRUE(scene->events().IsPointerOverUI(3));
@@ -334,6 +335,45 @@ TEST_F(EventSystemTest, TouchesTapAndDrag) {
                                                "A:drag 5,0", "A:up", "A:click1", "A:drop",
                                                "A:enddrag", "A:exit"}));
     EXPECT_FALSE(scene->events().IsPointerOverUI(3));
+}
+
+// Each finger's state ends when it lifts; the click count still carries from one tap to the
+// next, whichever finger makes it, but two fingers that are down together are no double tap.
+TEST_F(EventSystemTest, TouchTapsCountDoubleTaps) {
+    Box(canvas, "A", {0, 0, 100, 100}, true);
+    Box(canvas, "B", {200, 0, 100, 100}, true);
+    auto clicks = [] {
+        std::vector<std::string> out;
+        for (const std::string& call : Take())
+            if (call.find(":click") != std::string::npos) out.push_back(call);
+        return out;
+    };
+    auto tap = [&](int finger, Vec2 p) {
+        Input::TouchDown(finger, p);
+        Frames(1);
+        Input::TouchUp(finger, p);
+        Frames(1);
+    };
+    tap(0, {50, 50});
+    tap(4, {52, 48});
+    EXPECT_EQ(clicks(), (std::vector<std::string>{"A:click1", "A:click2"}))
+        << "a second finger id for the second tap (SDL numbers fingers as it likes)";
+
+    Frames(15);  // half a second
+    tap(0, {50, 50});
+    EXPECT_EQ(clicks(), (std::vector<std::string>{"A:click1"})) << "too late for a double tap";
+    tap(0, {250, 50});
+    EXPECT_EQ(clicks(), (std::vector<std::string>{"B:click1"})) << "another object";
+
+    Frames(15);
+    Input::TouchDown(0, {40, 40});
+    Input::TouchDown(1, {60, 60});
+    Frames(1);
+    Input::TouchUp(0, {40, 40});
+    Input::TouchUp(1, {60, 60});
+    Frames(1);
+    EXPECT_EQ(clicks(), (std::vector<std::string>{"A:click1", "A:click1"}))
+        << "two fingers put down together";
 }
 
 TEST_F(EventSystemTest, HandlerExceptionsAreLoggedAndTheFrameGoesOn) {
