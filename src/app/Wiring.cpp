@@ -7,6 +7,7 @@
 #include "browse/Phone_MainWindow.h"
 #include "download/DownloadRegistration.h"
 #include "host/Registration.h"
+#include "proofing/ProofingRegistration.h"
 #include "service/ServiceRegistration.h"
 #include "shell/ShellRegistration.h"
 
@@ -21,6 +22,7 @@ void RegisterComponents() {
     account::RegisterAccountComponents();
     browse::RegisterBrowseComponents();
     browse::RegisterMenuComponents();
+    proofing::RegisterProofingComponents();
     RegisterAppComponents();
 }
 
