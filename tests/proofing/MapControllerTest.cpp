@@ -111,24 +111,30 @@ TEST_F(MapControllerTest, OneFingerCarriesOnAfterAPinchWithoutAJump) {
 }
 
 TEST_F(MapControllerTest, WheelZoomsAboutThePointer) {
-    Build({.size = {800, 600}});
-    const Vec2 pointer{150, 150};
-    const Vec2 under = PicPointAt(pointer);
-    Wheel(pointer, 1);
-    EXPECT_NEAR(map->scale(), 1.25f, 1e-3f);
-    ExpectNear(PicPointAt(pointer), under);
-    Wheel(pointer, -1);
-    EXPECT_NEAR(map->scale(), 1, 1e-3f);
-    ExpectNear(PicPointAt(pointer), under);
+    for (bool child : {false, true}) {
+        SCOPED_TRACE(child ? "image: a child of the picture" : "image: the picture itself");
+        Build({.size = {800, 600}, .scaledChild = child});
+        EXPECT_EQ(pic->localScale().x, 1);
+        const Vec2 pointer{150, 150};
+        const Vec2 under = PicPointAt(pointer);
+        Wheel(pointer, 1);
+        EXPECT_NEAR(map->scale(), 1.25f, 1e-3f);
+        ExpectNear(PicPointAt(pointer), under);
+        Wheel(pointer, -1);
+        EXPECT_NEAR(map->scale(), 1, 1e-3f);
+        ExpectNear(PicPointAt(pointer), under);
 
-    Wheel({50, 50}, 1);
-    EXPECT_NEAR(map->scale(), 1, 1e-3f) << "the wheel outside the area does nothing";
+        Wheel({50, 50}, 1);
+        EXPECT_NEAR(map->scale(), 1, 1e-3f) << "the wheel outside the area does nothing";
 
-    Wheel(pointer, 40);
-    EXPECT_NEAR(map->scale(), 10, 1e-3f);
-    Wheel(pointer, -80);
-    EXPECT_NEAR(map->scale(), 0.5f, 1e-3f);
-    ExpectKeptInArea(PicRect(), AreaRect());
+        Wheel(pointer, 40);
+        EXPECT_NEAR(map->scale(), 10, 1e-3f);
+        Wheel(pointer, -80);
+        EXPECT_NEAR(map->scale(), 0.5f, 1e-3f);
+        ExpectKeptInArea(PicRect(), AreaRect());
+        EXPECT_NEAR(scaled->localScale().x, 0.5f, 1e-3f);
+        if (child) EXPECT_EQ(pic->localScale().x, 1) << "the picture moves, its child scales";
+    }
 }
 
 TEST_F(MapControllerTest, DragFollowsThePointerAndIsClampedAtEachEdge) {
@@ -186,6 +192,10 @@ TEST_F(MapControllerTest, DoubleClickTogglesBetweenFitAndActualPixels) {
          2,
          0.5f},
         {"1:1 beyond the upper bound", {.size = {200, 100}, .pixels = {8000, 4000}}, 10, 2},
+        {"image: a child of the picture",
+         {.size = {400, 300}, .pixels = {1600, 1200}, .scaledChild = true},
+         4,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

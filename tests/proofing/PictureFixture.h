@@ -1,7 +1,8 @@
 #pragma once
 // A headless scene with one zoomable picture: a 1000×800 screen, a canvas (optionally scaled
 // by a CanvasScaler), an area "Area" and in it the picture "Area/Pic" with an Image and a
-// MapController configured from the template. Pointer helpers feed the mouse and touches the
+// MapController configured from the template; its `image` is the picture itself or a child
+// "Area/Pic/Img" that fills it and draws the pixels. Pointer helpers feed the mouse and touches the
 // way the program's event pump does.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ struct PictureSetup {
     float canvasScale = 1;          // CanvasScaler factor: canvas units → screen pixels
     bool masked = true;             // the area clips the picture
     Rect area{100, 100, 400, 300};  // canvas units, lower-left corner
+    bool scaledChild = false;       // `image` is a child "Img" filling the picture, not itself
 };
 
 class PictureFixture : public ::testing::Test {
@@ -53,7 +55,14 @@ class PictureFixture : public ::testing::Test {
               "rect": {"size": [)" +
                                  Num(s.size.x) + ", " + Num(s.size.y) + R"(]},
               "components": [{"type": "Image"},
-                {"type": "MapController", "image": "Area/Pic", "canvas": "Area"}]}]}]})";
+                {"type": "MapController", "image": ")" +
+                                 (s.scaledChild ? "Area/Pic/Img" : "Area/Pic") +
+                                 R"(", "canvas": "Area"}],
+              "children": [)" +
+                                 (s.scaledChild ? R"({"name": "Img", "rect": {"stretch": true},
+                                  "components": [{"type": "Image"}]})"
+                                                : "") +
+                                 "]}]}]}";
         std::string error;
         root = harness->LoadJson(json, nullptr, &error);
         ASSERT_NE(root, nullptr) << error;
@@ -62,10 +71,13 @@ class PictureFixture : public ::testing::Test {
         ASSERT_NE(pic, nullptr);
         map = pic->GetComponent<proofing::MapController>();
         ASSERT_NE(map, nullptr);
+        scaled = s.scaledChild ? harness->Find("Area/Pic/Img") : pic;
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_EQ(map->image.Get(), scaled);
         if (s.pixels.x > 0 || s.pixels.y > 0) {
             const int w = static_cast<int>(s.pixels.x);
             const int h = static_cast<int>(s.pixels.y);
-            pic->GetComponent<host::Image>()->picture = std::make_shared<host::Picture>(
+            scaled->GetComponent<host::Image>()->picture = std::make_shared<host::Picture>(
                 w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4, 200));
         }
         harness->RunFrames(2);
@@ -79,7 +91,7 @@ class PictureFixture : public ::testing::Test {
     // The picture's own point under a screen point (its pivot at the origin, unscaled units).
     Vec2 PicPointAt(Vec2 screen) const {
         Vec2 local;
-        EXPECT_TRUE(pic->ScreenPointToLocalPoint(screen, &local));
+        EXPECT_TRUE(scaled->ScreenPointToLocalPoint(screen, &local));
         return local;
     }
 
@@ -142,6 +154,7 @@ class PictureFixture : public ::testing::Test {
     host::ViewObject* root = nullptr;
     host::ViewObject* area = nullptr;
     host::ViewObject* pic = nullptr;
+    host::ViewObject* scaled = nullptr;  // what `image` names: the picture or its child
     proofing::MapController* map = nullptr;
 };
 
