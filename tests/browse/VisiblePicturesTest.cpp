@@ -91,7 +91,8 @@ TEST_F(VisiblePicturesTest, OnlyTilesNearTheViewKeepTheirPicturesWhileScrolling)
     DownLoadManager::memoryCacheBytes = 8u << 20;  // 8 pictures: most must come from the disk
     ShowAll();
     ASSERT_TRUE(Settle(60));
-    harness->RunFrames(2);
+    // Pictures may have arrived since the last sweep (the periodic sweep is the next test's).
+    keeper->Sweep();
     // The view (4 rows) and half a view below it (2 rows): 6 rows of 3 keep their pictures.
     std::vector<Look> looks = Looks();
     for (int i = 0; i < kTiles; ++i)
