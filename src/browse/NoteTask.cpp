@@ -303,7 +303,11 @@ void NoteTask::FreshScorllImageColorCard(const Answer<JsonData::ColorList>& answ
     if (ColorCard) ColorCard->SetActive(true);
     StartFill();
     browse::DestroyActiveChildren(contentImg.Get());
-    uiLists.clear();
+    // The colour tiles just went; the category tiles stay listed, so that closing the menu
+    // still takes them away (the colour section shows its categories above the cards).
+    std::erase_if(uiLists, [this](const host::Ref<host::ViewObject>& tile) {
+        return !tile || tile->parent() == contentImg.Get();
+    });
     if (!answer || !answer->data) return;
     for (const JsonData::ColorData& card : *answer->data)
         FreshScorllImageData(std::make_shared<JsonData::ColorData>(card));

@@ -168,8 +168,12 @@ class MenuTest : public ::testing::Test {
         harness->RunFrames(1);
         ASSERT_TRUE(Pump([this] { return net->token && !net->token->empty(); })) << "no token";
         // As after a login: the phone window with its section menus opens now.
-        root = harness->LoadJson(SceneJson(), nullptr, &error);
+        root = LoadMenus(&error);
         ASSERT_NE(root, nullptr) << error;
+    }
+    // The scene with the section menus (a fixture with the real templates loads those).
+    virtual host::ViewObject* LoadMenus(std::string* error) {
+        return harness->LoadJson(SceneJson(), nullptr, error);
     }
 
     bool Pump(const std::function<bool()>& condition, double wallSeconds = 20) {
