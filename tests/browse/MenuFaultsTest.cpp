@@ -221,5 +221,29 @@ TEST_F(MenuFaultsTest, ResultPicturesWithPathsShorterThanSixCharactersAreLeftOut
     EXPECT_EQ(JsonData::ImageNames.at("四"), "Four");
 }
 
+// Two materials share one picture and one picture is missing (404): every material keeps its
+// own tile at its own place in the answer.
+TEST_F(MenuFaultsTest, ResultTilesKeepTheirPlacesWhenPicturesRepeatOrFail) {
+    recorder->SetResponse(
+        "/api/service/stuffs-materials",
+        ScriptedResponse::Body(R"({"data":[{"id":1,"ImgUrl":"/pic/m2.png","SampleName":"一"},)"
+                               R"({"id":2,"ImgUrl":"/pic/gone.png","SampleName":"二"},)"
+                               R"({"id":3,"ImgUrl":"/pic/m4.png","SampleName":"三"},)"
+                               R"({"id":4,"ImgUrl":"/pic/m2.png","SampleName":"四"}]})"));
+    Open("Samples");
+    ASSERT_TRUE(Settle());
+    Tap(HandTile(kSamplesGrid, "12_17_22"));
+    ASSERT_TRUE(Pump([&] { return Tiles("SamplesPanel/Imgs/Grid").size() == 4; }))
+        << Tiles("SamplesPanel/Imgs/Grid").size();
+    ASSERT_TRUE(Settle());
+    harness->RunFrames(2);
+    const std::string m2 = JsonData::IP + "/pic/m2.png", m4 = JsonData::IP + "/pic/m4.png",
+                      gone = JsonData::IP + "/pic/gone.png";
+    EXPECT_EQ(Names("SamplesPanel/Imgs/Grid"), (std::vector<std::string>{m2, gone, m4, m2}));
+    EXPECT_EQ(Label(Tiles("SamplesPanel/Imgs/Grid")[1]), "二");
+    EXPECT_EQ(Menu("Samples")->count, 4);
+    EXPECT_EQ(At("SamplesPanel/Imgs/Grid")->sizeDelta().y, 2 * 655.0f);
+}
+
 }  // namespace
 }  // namespace menu_test

@@ -33,14 +33,6 @@ std::string SectionButton(const std::string& panel, int num) {
     return Panel(panel) + "/Sections/S" + std::to_string(num) + "/Button";
 }
 
-std::vector<std::string> KeysWithPictures(const std::string& root, int first,
-                                          const std::vector<JsonData::data>& entries) {
-    std::vector<std::string> keys;
-    for (const auto& e : entries)
-        if (e.ImgUrl) keys.push_back(browse::TileKey(root, first, e.CategoryId));
-    return keys;
-}
-
 class PhoneWindowTest : public MenuTest {
   protected:
     void SetUp() override {
@@ -50,6 +42,10 @@ class PhoneWindowTest : public MenuTest {
         host::Resources::SetSearchPaths({std::string(VINTORELK_RESOURCES) + "/phone",
                                          std::string(VINTORELK_RESOURCES) + "/common"});
         shell::BackStack::Clear();
+        BootDemo();
+        if (HasFatalFailure()) return;
+        // The samples section opens by itself.
+        samples = WaitForCategories("SimplePanel", "12", 17);
     }
     void TearDown() override {
         MenuTest::TearDown();
@@ -95,6 +91,8 @@ class PhoneWindowTest : public MenuTest {
     host::Color TintOf(const std::string& tab, const char* part) {
         return At("BottomBar/" + tab + "/" + part)->GetComponent<host::Text>()->color;
     }
+    std::vector<std::string> samples;  // the tiles of the samples section at start
+
     bool Shown(const std::string& path) {
         host::ViewObject* o = At(path);
         return o && o->activeInHierarchy();
@@ -102,8 +100,7 @@ class PhoneWindowTest : public MenuTest {
 };
 
 TEST_F(PhoneWindowTest, TheSamplesSectionIsOpenAtStartWithPictureCards) {
-    BootDemo();
-    const auto keys = WaitForCategories("SimplePanel", "12", 17);
+    const auto& keys = samples;
     EXPECT_TRUE(Shown(Panel("SimplePanel")));
     for (const char* other : {"FigurePanel", "ProofingPanel", "ColorPanel", "MinePanel"})
         EXPECT_FALSE(Shown(Panel(other))) << other;
@@ -125,8 +122,6 @@ TEST_F(PhoneWindowTest, TheSamplesSectionIsOpenAtStartWithPictureCards) {
 }
 
 TEST_F(PhoneWindowTest, EachTabShowsItsPanelClosesTheOtherMenusAndOpensItsFirstSection) {
-    BootDemo();
-    WaitForCategories("SimplePanel", "12", 17);
     struct Case {
         const char* tab;
         const char* panel;
@@ -173,8 +168,7 @@ TEST_F(PhoneWindowTest, EachTabShowsItsPanelClosesTheOtherMenusAndOpensItsFirstS
 }
 
 TEST_F(PhoneWindowTest, DescendingToALeafAndGoingBackReopensTheSection) {
-    BootDemo();
-    const auto second = WaitForCategories("SimplePanel", "12", 17);
+    const auto& second = samples;
     const std::string grid = CategoryGrid("SimplePanel");
     const std::string results = Panel("SimplePanel") + "/Imgs/Content";
 
@@ -226,8 +220,6 @@ TEST_F(PhoneWindowTest, DescendingToALeafAndGoingBackReopensTheSection) {
 }
 
 TEST_F(PhoneWindowTest, PatternAndColourLeavesFillTheirSectionsResults) {
-    BootDemo();
-    WaitForCategories("SimplePanel", "12", 17);
     struct Case {
         const char* tab;
         const char* panel;
@@ -270,8 +262,6 @@ TEST_F(PhoneWindowTest, PatternAndColourLeavesFillTheirSectionsResults) {
 }
 
 TEST_F(PhoneWindowTest, ALateLeafAnswerAfterATabSwitchDrawsIntoNoSection) {
-    BootDemo();
-    WaitForCategories("SimplePanel", "12", 17);
     catalog_demo::Fault slow;
     slow.latencyMs = 700;
     demo->faults().Set("/api/service/stuffs-materials", slow);
@@ -290,8 +280,6 @@ TEST_F(PhoneWindowTest, ALateLeafAnswerAfterATabSwitchDrawsIntoNoSection) {
 }
 
 TEST_F(PhoneWindowTest, AResultPictureThatFailsLeavesABrokenTileInItsPlace) {
-    BootDemo();
-    WaitForCategories("SimplePanel", "12", 17);
     const auto addresses = MaterialAddresses(12, 17, 22);
     ASSERT_GE(addresses.size(), 3u);
     const std::string brokenAddress = addresses[1];
