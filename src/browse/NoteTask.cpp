@@ -61,6 +61,7 @@ MenuOpening NoteTask::CurrentOpening() {
 void NoteTask::ShowDropOnClick(host::ViewObject*) {
     ++opening_;
     waiting_.clear();
+    waitingCards_.clear();
     // A section shown in this frame is opened before its first frame.
     if (!shortLine) FindShortLine();
     const MenuOpening asker = CurrentOpening();
@@ -94,6 +95,7 @@ void NoteTask::ShowDropOnClick(host::ViewObject*) {
 void NoteTask::HideDrop() {
     ++opening_;
     waiting_.clear();
+    waitingCards_.clear();
     if (shortLine) shortLine->SetActive(false);
     if (NoteManager* manager = NoteManager::Get()) manager->RemoveNoteTask(this);
     isClick = true;
@@ -186,6 +188,7 @@ void NoteTask::StartFill() {
     count = 0;
     placedResults_.clear();
     waiting_.clear();
+    waitingCards_.clear();
 }
 
 void NoteTask::AskResultPicture(WaitingPicture picture) {
@@ -207,6 +210,22 @@ void NoteTask::PictureFailed(const std::string& url) {
         record.mt = w.material;
         record.bookModel = w.book;
         (this->*w.place)(record);  // no picture: the tile shows the broken mark
+    }
+    std::vector<WaitingCard> cards;
+    std::erase_if(waitingCards_, [&](const WaitingCard& w) {
+        if (w.url != url) return false;
+        cards.push_back(w);
+        return true;
+    });
+    for (const WaitingCard& w : cards) {
+        host::ViewObject* tile = PlaceColourTile();
+        if (!tile) continue;
+        tile->SetName(w.card->ColourImg.value_or(""));
+        if (host::ViewObject* swatch = tile->Find("1"))
+            if (auto* image = swatch->GetComponent<host::Image>())
+                image->color = browse::tile_picture::kEmptyFill;
+        browse::tile_picture::ShowBroken(tile);
+        CompleteColourTile(tile, w.card, nullptr);
     }
 }
 
@@ -319,8 +338,9 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     h = browse::GridRows(count);
     if (!card->ColourValue) {
         if (!card->ColourImg || card->ColourImg->empty()) return;
-        DownLoadManager::Download(browse::PictureAddress(*card->ColourImg),
-                                  Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
+        const std::string url = browse::PictureAddress(*card->ColourImg);
+        waitingCards_.push_back({url, card});
+        DownLoadManager::Download(url, Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
                                   true, 0);
         return;
     }
@@ -346,6 +366,10 @@ host::ViewObject* NoteTask::PlaceColourTile() {
 void NoteTask::DownData(DownCache& record) {
     const std::shared_ptr<JsonData::ColorData> card = record.ColorData;
     if (!card) return;
+    // The card's picture came: it is no longer waiting (a failure of it places nothing more).
+    const auto waiting = std::find_if(waitingCards_.begin(), waitingCards_.end(),
+                                      [&](const WaitingCard& w) { return w.url == record.url; });
+    if (waiting != waitingCards_.end()) waitingCards_.erase(waiting);
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     tile->SetName(card->ColourImg.value_or(""));

@@ -134,6 +134,12 @@ class NoteTask : public host::Component {
     std::vector<browse::PlacedTile> placed_;
     std::vector<browse::PlacedTile> placedResults_;
     std::vector<WaitingPicture> waiting_;  // of the current opening and fill
+    // Colour cards of the current fill whose picture is on its way (they have no colour value).
+    struct WaitingCard {
+        std::string url;
+        std::shared_ptr<JsonData::ColorData> card;
+    };
+    std::vector<WaitingCard> waitingCards_;
     host::Event<const std::string&>::Id failedId_ = 0;
 };
 

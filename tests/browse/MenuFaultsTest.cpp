@@ -221,6 +221,35 @@ TEST_F(MenuFaultsTest, ResultPicturesWithPathsShorterThanSixCharactersAreLeftOut
     EXPECT_EQ(JsonData::ImageNames.at("四"), "Four");
 }
 
+// A card without a colour value shows its picture; when the picture is missing (404) the card
+// still gets its tile, with its number, name and card, in the neutral fill.
+TEST_F(MenuFaultsTest, AColourCardWhosePictureFailsStillGetsItsTile) {
+    recorder->SetResponse(
+        "/api/service/Colorcard-List",
+        ScriptedResponse::Body(
+            R"({"data":[{"ColourAtlaId":"1","ColourAtlaName":"红","ColourAtlaNumber":"R1","ColourValue":"#FF0000"},)"
+            R"({"ColourAtlaId":"2","ColourAtlaName":"图","ColourAtlaNumber":"P2","ColourImg":"/pic/m2.png"},)"
+            R"({"ColourAtlaId":"3","ColourAtlaName":"缺","ColourAtlaNumber":"G3","ColourImg":"/pic/gone.png"}]})"));
+    Open("Colours");
+    ASSERT_TRUE(Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == 3; }))
+        << Tiles("ColoursPanel/ColorCard/Grid").size();
+    ASSERT_TRUE(Settle());
+    harness->RunFrames(2);
+    host::ViewObject* missing = Tile("ColoursPanel/ColorCard/Grid", "/pic/gone.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(Label(missing, "Num"), "G3");
+    EXPECT_EQ(Label(missing), "缺");
+    EXPECT_EQ(missing->GetComponent<ColorCardTile>()->ColourAtlaId, 3);
+    EXPECT_EQ(missing->Find("1")->GetComponent<host::Image>()->picture, nullptr);
+    EXPECT_NE(Tile("ColoursPanel/ColorCard/Grid", "/pic/m2.png")
+                  ->Find("1")
+                  ->GetComponent<host::Image>()
+                  ->picture,
+              nullptr);
+    EXPECT_EQ(Menu("Colours")->count, 3);
+    EXPECT_EQ(Tiles("ColoursPanel/ColorCard/Grid").size(), 3u) << "one tile a card";
+}
+
 // Two materials share one picture and one picture is missing (404): every material keeps its
 // own tile at its own place in the answer.
 TEST_F(MenuFaultsTest, ResultTilesKeepTheirPlacesWhenPicturesRepeatOrFail) {
