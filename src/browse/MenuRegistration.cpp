@@ -8,11 +8,13 @@
 #include "browse/SectionTabs.h"
 #include "browse/SectionTitleBack.h"
 #include "browse/TitleBackTarget.h"
+#include "browse/VisiblePictures.h"
 #include "host/Registration.h"
 
 namespace browse {
 void RegisterMenuComponents() {
     host::RegisterBuiltinComponents();
+    RegisterVisiblePictures();
     RegisterPhone_Btn();
     RegisterPhone_OnPointer();
     RegisterColorCardTile();

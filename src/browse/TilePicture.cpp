@@ -8,11 +8,21 @@ namespace browse::tile_picture {
 
 namespace {
 
-host::RawImage* PictureOf(const host::ViewObject* tile) {
-    if (!tile) return nullptr;
+// The picture slot of a tile: an Image's picture or a RawImage's texture.
+struct Slot {
+    host::Graphic* graphic = nullptr;
+    host::PicturePtr* picture = nullptr;
+    explicit operator bool() const { return graphic != nullptr; }
+};
+
+Slot PictureOf(const host::ViewObject* tile) {
+    if (!tile) return {};
     host::ViewObject* img = tile->Find("Mask/Img");
     if (!img) img = tile->FindChild("Img");
-    return img ? img->GetComponent<host::RawImage>() : nullptr;
+    if (!img) return {};
+    if (auto* raw = img->GetComponent<host::RawImage>()) return {raw, &raw->texture};
+    if (auto* image = img->GetComponent<host::Image>()) return {image, &image->picture};
+    return {};
 }
 
 host::Text* StateOf(const host::ViewObject* tile) {
@@ -21,9 +31,9 @@ host::Text* StateOf(const host::ViewObject* tile) {
 }
 
 void Show(host::ViewObject* tile, const host::PicturePtr& picture, const char* icon) {
-    if (host::RawImage* image = PictureOf(tile)) {
-        image->texture = picture;
-        image->color = picture ? host::Color::White() : kEmptyFill;
+    if (const Slot slot = PictureOf(tile)) {
+        *slot.picture = picture;
+        slot.graphic->color = picture ? host::Color::White() : kEmptyFill;
     }
     if (host::Text* state = StateOf(tile)) {
         state->text = icon;
@@ -51,9 +61,9 @@ void ShowBroken(host::ViewObject* tile) {
 }
 
 Look LookOf(const host::ViewObject* tile) {
-    const host::RawImage* image = PictureOf(tile);
-    if (!image) return Look::None;
-    if (image->texture) return Look::Shown;
+    const Slot slot = PictureOf(tile);
+    if (!slot) return Look::None;
+    if (*slot.picture) return Look::Shown;
     const host::Text* state = StateOf(tile);
     if (state && state->text == kBrokenIcon) return Look::Broken;
     return Look::Waiting;

@@ -2,7 +2,8 @@
 // The three looks of a picture tile's picture: waiting (a neutral fill with a faint picture
 // icon, from the moment the picture is asked for), shown (the picture), and broken (the same
 // fill with the broken-picture icon, when the download ended without a picture). Every tile
-// template of the browsing screens has a picture at "Img" or "Mask/Img" (a RawImage) and may
+// template of the browsing screens has a picture at "Img" or "Mask/Img" (an Image or a
+// RawImage) and may
 // have a "State" text in the icon font over it; a tile without "State" only changes its fill.
 #include "host/Math.h"
 #include "host/Picture.h"

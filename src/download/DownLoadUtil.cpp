@@ -5,6 +5,7 @@
 
 #include "platform/ImageDecoder.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 #include "service/HttpAwait.h"
 #include "shell/TaskManager.h"
 
@@ -25,15 +26,39 @@ void DownloadHandler::Receive(std::string body, const std::string& url) {
     text_ = std::move(body);
 }
 
-void DownloadHandlerTexture::Receive(std::string body, const std::string& url) {
+namespace {
+
+// Decodes a picture body; a failure is logged where the decoding ran.
+platform::DecodedImage DecodeBody(const std::string& body, const std::string& url) {
     platform::DecodedImage decoded = platform::ImageDecoder::Decode(
         std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    if (!decoded) Log::Warning("picture " + url + " does not decode: " + decoded.error);
+    return decoded;
+}
+
+// Decodes `body` on a worker of the download pool; the task resumes on the main thread.
+host::Completion<platform::DecodedImage> DecodeOffThread(const std::shared_ptr<std::string>& body,
+                                                         std::string url) {
+    host::Completion<platform::DecodedImage> done;
+    auto job = [done, body, url = std::move(url)] { done.Set(DecodeBody(*body, url)); };
+    // A pool that no longer takes work (the program is ending): decode here.
+    if (!platform::WorkerPool::Default().Submit(job)) job();
+    return done;
+}
+
+}  // namespace
+
+void DownloadHandlerTexture::Receive(std::string body, const std::string& url) {
+    platform::DecodedImage decoded = DecodeBody(body, url);
+    ReceiveDecoded(std::move(body), url, std::move(decoded));
+}
+
+void DownloadHandlerTexture::ReceiveDecoded(std::string body, const std::string& url,
+                                            platform::DecodedImage decoded) {
     if (decoded) {
         platform::PixelBuffer& pixels = *decoded.image;
         texture_ = std::make_shared<host::Picture>(pixels.width, pixels.height,
                                                    std::move(pixels.rgba), url);
-    } else {
-        Log::Warning("picture " + url + " does not decode: " + decoded.error);
     }
     DownloadHandler::Receive(std::move(body), url);
 }
@@ -96,7 +121,13 @@ host::Task DownLoadUtil::RealDownload(std::string url) {
         handler = info->second.Handle;
     if (!handler) handler = std::make_shared<DownloadHandler>();
     platform::HttpResponse response = co_await HttpAwait(std::move(request));
-    if (response.Ok()) {
+    if (response.Ok() && handler->IsTexture()) {
+        auto body = std::make_shared<std::string>(std::move(response.body));
+        platform::DecodedImage decoded = co_await DecodeOffThread(body, url);
+        static_cast<DownloadHandlerTexture&>(*handler).ReceiveDecoded(std::move(*body), url,
+                                                                      std::move(decoded));
+        HandleDownload(url, *handler);
+    } else if (response.Ok()) {
         handler->Receive(std::move(response.body), url);
         HandleDownload(url, *handler);
     } else {

@@ -5,7 +5,9 @@
 // for one address are merged; callbacks can be withdrawn. DownloadTexture delivers pictures to
 // callbacks taking (picture or none, address), and reports a GIF as no picture.
 //
-// Everything here runs on the main thread.
+// Everything here runs on the main thread, except the decoding of a picture body: the request
+// task hands the body to a worker of the download pool and resumes on the main thread with the
+// decoded pixels, so a large picture never stalls a frame.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +20,7 @@
 #include "host/Component.h"
 #include "host/Picture.h"
 #include "host/Task.h"
+#include "platform/ImageDecoder.h"
 #include "service/OrderedMap.h"
 
 // How a response body is taken: as bytes and text, or also decoded into a picture.
@@ -38,7 +41,10 @@ class DownloadHandler {
 // Also decodes the body into a picture named with its address (none when it does not decode).
 class DownloadHandlerTexture : public DownloadHandler {
   public:
+    // Decodes on the calling thread.
     void Receive(std::string body, const std::string& url) override;
+    // Takes a body already decoded (on a worker) into `decoded`.
+    void ReceiveDecoded(std::string body, const std::string& url, platform::DecodedImage decoded);
     bool IsTexture() const override { return true; }
     const host::PicturePtr& texture() const { return texture_; }
 

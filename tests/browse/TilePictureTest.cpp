@@ -57,6 +57,18 @@ TEST(TilePictureTest, WaitingShownAndBrokenLooks) {
     }
 }
 
+TEST(TilePictureTest, AnImagePictureSlotWorksAsARawImageOne) {
+    host::Scene scene;
+    host::ViewObject* tile = scene.CreateObject("Tile");
+    auto* image = scene.CreateObject("Img", tile)->AddComponent<host::Image>();
+    tp::ShowPicture(tile, OnePixel());
+    EXPECT_NE(image->picture, nullptr);
+    EXPECT_EQ(tp::LookOf(tile), Look::Shown);
+    tp::ShowWaiting(tile);
+    EXPECT_EQ(image->picture, nullptr);
+    EXPECT_EQ(image->color, tp::kEmptyFill);
+}
+
 TEST(TilePictureTest, TilesWithoutAStateIconOrPictureAreLeftAlone) {
     Tile plain(false, /*withState=*/false);
     tp::ShowBroken(plain.tile);

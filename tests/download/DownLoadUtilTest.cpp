@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DownloadTestSupport.h"
@@ -73,6 +74,23 @@ TEST_F(DownLoadUtilTest, GifReachesPictureCallbacksAsNoPicture) {
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[2].tex, first);
     EXPECT_EQ(server.RequestCount(), 2u);
+}
+
+// Picture bodies are decoded on a worker; the request task resumes on the main thread with
+// the pixels. A body that does not decode reaches the callbacks as no picture, and its failure
+// is logged where the decoding ran.
+TEST_F(DownLoadUtilTest, PictureBodiesAreDecodedOffTheMainThread) {
+    server.SetResponse("/p/broken.png", ScriptedResponse::Body("<html>not a picture</html>"));
+    DownLoadUtil::DownloadTexture(server.Url("/p/broken.png"), Picture("broken"));
+    ASSERT_TRUE(RunUntil([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].tex, nullptr);
+    const auto threads = log.ThreadsOfLinesContaining(" does not decode: ");
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    // The bytes are still there for byte callbacks of the same address.
+    DownLoadUtil::Download(server.Url("/p/broken.png"), Bytes("bytes"));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].text, "<html>not a picture</html>");
 }
 
 TEST_F(DownLoadUtilTest, TwoRunAndTheThirdWaitsUntilOneEnds) {

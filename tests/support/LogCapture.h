@@ -62,6 +62,14 @@ class LogCapture {
             if (entries_[i].second == line) threads.push_back(threads_[i]);
         return threads;
     }
+    // The threads that wrote a line containing `part`.
+    std::vector<std::thread::id> ThreadsOfLinesContaining(std::string_view part) const {
+        std::lock_guard lock(mutex_);
+        std::vector<std::thread::id> threads;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].second.find(part) != std::string::npos) threads.push_back(threads_[i]);
+        return threads;
+    }
     void Clear() {
         std::lock_guard lock(mutex_);
         entries_.clear();
