@@ -1,5 +1,6 @@
 #include "browse/SectionTabs.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
