@@ -5,6 +5,8 @@
 #include "browse/PageLinYu.h"
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
+#include "browse/SectionTabs.h"
+#include "browse/SectionTitleBack.h"
 #include "browse/TitleBackTarget.h"
 #include "browse/VisiblePictures.h"
 #include "host/Registration.h"
@@ -17,6 +19,8 @@ void RegisterMenuComponents() {
     RegisterPhone_OnPointer();
     RegisterColorCardTile();
     RegisterTitleBackTarget();
+    RegisterSectionTitleBack();
+    RegisterSectionTabs();
     RegisterLinYuControl();
     RegisterPageLinYu();
 }

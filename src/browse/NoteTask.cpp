@@ -1,5 +1,7 @@
 #include "browse/NoteTask.h"
 
+#include <algorithm>
+
 #include "browse/ColorCardTile.h"
 #include "browse/DisplayNames.h"
 #include "browse/HtmlColour.h"
@@ -7,6 +9,7 @@
 #include "browse/PhoneGrid.h"
 #include "browse/PictureAddress.h"
 #include "browse/TileKey.h"
+#include "browse/TilePicture.h"
 #include "host/Graphics.h"
 #include "host/Instantiate.h"
 #include "host/Scene.h"
@@ -30,14 +33,24 @@ void ForEachShown(const JsonData::List<Record>& records, JsonData::String Record
 
 NoteTask::~NoteTask() = default;
 
-void NoteTask::Start() {
+void NoteTask::Awake() {
+    failedId_ = DownLoadManager::failed.Add([this](const std::string& url) { PictureFailed(url); });
+}
+
+void NoteTask::FindShortLine() {
     if (host::ViewObject* parent = viewObject()->parent())
         shortLine = parent->FindChild("ShortLine");
+}
+
+void NoteTask::Start() {
+    if (!shortLine) FindShortLine();
     shell::BindClick(viewObject(), [this] { ShowDropOnClick(viewObject()); });
     if (num == 17) ShowDropOnClick(viewObject());
 }
 
 void NoteTask::OnDestroy() {
+    DownLoadManager::failed.Remove(failedId_);
+    failedId_ = 0;
     if (NoteManager* manager = NoteManager::Get()) manager->RemoveNoteTask(this);
 }
 
@@ -47,6 +60,10 @@ MenuOpening NoteTask::CurrentOpening() {
 
 void NoteTask::ShowDropOnClick(host::ViewObject*) {
     ++opening_;
+    waiting_.clear();
+    waitingCards_.clear();
+    // A section shown in this frame is opened before its first frame.
+    if (!shortLine) FindShortLine();
     const MenuOpening asker = CurrentOpening();
     NetWork* net = NetWork::GetInstance();
     if (net)
@@ -77,6 +94,8 @@ void NoteTask::ShowDropOnClick(host::ViewObject*) {
 
 void NoteTask::HideDrop() {
     ++opening_;
+    waiting_.clear();
+    waitingCards_.clear();
     if (shortLine) shortLine->SetActive(false);
     if (NoteManager* manager = NoteManager::Get()) manager->RemoveNoteTask(this);
     isClick = true;
@@ -143,13 +162,15 @@ void NoteTask::InitUI() {
     }
 }
 
-DownLoadManager::Callback NoteTask::Within(void (NoteTask::*op)(DownCache&), bool sameFill) {
+DownLoadManager::Callback NoteTask::Within(void (NoteTask::*op)(DownCache&), bool sameFill,
+                                           std::optional<std::int32_t> step) {
     const MenuOpening asker = CurrentOpening();
     const std::uint64_t fill = fill_;
-    return DownLoadManager::Callback([asker, fill, sameFill, op](DownCache& record) {
+    return DownLoadManager::Callback([asker, fill, sameFill, op, step](DownCache& record) {
         NoteTask* menu = asker.menu.Get();
-        if (menu && menu->opening_ == asker.number && (!sameFill || menu->fill_ == fill))
-            (menu->*op)(record);
+        if (!menu || menu->opening_ != asker.number || (sameFill && menu->fill_ != fill)) return;
+        if (step) record.step = *step;
+        (menu->*op)(record);
     });
 }
 
@@ -166,6 +187,46 @@ void NoteTask::StartFill() {
     ++fill_;
     count = 0;
     placedResults_.clear();
+    waiting_.clear();
+    waitingCards_.clear();
+}
+
+void NoteTask::AskResultPicture(WaitingPicture picture) {
+    if (Imgs) Imgs->SetActive(true);
+    waiting_.push_back(picture);
+    DownLoadManager::Download(picture.url, Within(picture.place, true, picture.step),
+                              picture.material, nullptr, nullptr, picture.book, false,
+                              picture.step);
+}
+
+void NoteTask::PictureFailed(const std::string& url) {
+    std::vector<WaitingPicture> broken;
+    for (const WaitingPicture& w : waiting_)
+        if (w.url == url) broken.push_back(w);
+    for (const WaitingPicture& w : broken) {
+        DownCache record;
+        record.url = w.url;
+        record.step = w.step;
+        record.mt = w.material;
+        record.bookModel = w.book;
+        (this->*w.place)(record);  // no picture: the tile shows the broken mark
+    }
+    std::vector<WaitingCard> cards;
+    std::erase_if(waitingCards_, [&](const WaitingCard& w) {
+        if (w.url != url) return false;
+        cards.push_back(w);
+        return true;
+    });
+    for (const WaitingCard& w : cards) {
+        host::ViewObject* tile = PlaceColourTile();
+        if (!tile) continue;
+        tile->SetName(w.card->ColourImg.value_or(""));
+        if (host::ViewObject* swatch = tile->Find("1"))
+            if (auto* image = swatch->GetComponent<host::Image>())
+                image->color = browse::tile_picture::kEmptyFill;
+        browse::tile_picture::ShowBroken(tile);
+        CompleteColourTile(tile, w.card, nullptr);
+    }
 }
 
 void NoteTask::FreshScorllImageYangPin(const Answer<JsonData::ThreeData>& answer) {
@@ -184,12 +245,17 @@ void NoteTask::FreshScorllImageYangPin(const Answer<JsonData::ThreeData>& answer
 void NoteTask::DownImageYangPin(const std::string& url,
                                 const std::shared_ptr<JsonData::MaterialModel>& material,
                                 std::int32_t step) {
-    if (Imgs) Imgs->SetActive(true);
-    DownLoadManager::Download(url, Within(&NoteTask::AddScorllImageYangPin), material, nullptr,
-                              nullptr, nullptr, false, step);
+    AskResultPicture({url, step, material, nullptr, &NoteTask::AddScorllImageYangPin});
 }
 
 host::ViewObject* NoteTask::PlaceResultTile(const DownCache& record) {
+    // One tile per request of the fill: a picture that arrives (or fails) for a request that
+    // already has its tile, or that this fill never made, draws nothing.
+    const auto waiting = std::find_if(
+        waiting_.begin(), waiting_.end(),
+        [&](const WaitingPicture& w) { return w.url == record.url && w.step == record.step; });
+    if (waiting == waiting_.end()) return nullptr;
+    waiting_.erase(waiting);
     if (!contentImg || !itemTemplateImg) return nullptr;
     host::ViewObject* tile = host::Instantiate(itemTemplateImg.Get(), contentImg.Get());
     if (!tile) return nullptr;
@@ -199,6 +265,7 @@ host::ViewObject* NoteTask::PlaceResultTile(const DownCache& record) {
     browse::InsertByStep(tile, record.step, placedResults_);
     uiLists.emplace_back(tile);
     browse::ShowPicture(tile, "Mask/Img", record.tx);
+    browse::tile_picture::ShowPicture(tile, record.tx);
     return tile;
 }
 
@@ -233,9 +300,7 @@ void NoteTask::FreshScorllImageLingYu(
 void NoteTask::DownImageLingYu(const std::string& url,
                                const std::shared_ptr<JsonData::MaterialcategoryBookModel>& book,
                                std::int32_t step) {
-    if (Imgs) Imgs->SetActive(true);
-    DownLoadManager::Download(url, Within(&NoteTask::AddScorllImageLingYu), nullptr, nullptr,
-                              nullptr, book, false, step);
+    AskResultPicture({url, step, nullptr, book, &NoteTask::AddScorllImageLingYu});
 }
 
 void NoteTask::AddScorllImageLingYu(DownCache& record) {
@@ -257,7 +322,11 @@ void NoteTask::FreshScorllImageColorCard(const Answer<JsonData::ColorList>& answ
     if (ColorCard) ColorCard->SetActive(true);
     StartFill();
     browse::DestroyActiveChildren(contentImg.Get());
-    uiLists.clear();
+    // The colour tiles just went; the category tiles stay listed, so that closing the menu
+    // still takes them away (the colour section shows its categories above the cards).
+    std::erase_if(uiLists, [this](const host::Ref<host::ViewObject>& tile) {
+        return !tile || tile->parent() == contentImg.Get();
+    });
     if (!answer || !answer->data) return;
     for (const JsonData::ColorData& card : *answer->data)
         FreshScorllImageData(std::make_shared<JsonData::ColorData>(card));
@@ -269,8 +338,9 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     h = browse::GridRows(count);
     if (!card->ColourValue) {
         if (!card->ColourImg || card->ColourImg->empty()) return;
-        DownLoadManager::Download(browse::PictureAddress(*card->ColourImg),
-                                  Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
+        const std::string url = browse::PictureAddress(*card->ColourImg);
+        waitingCards_.push_back({url, card});
+        DownLoadManager::Download(url, Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
                                   true, 0);
         return;
     }
@@ -296,6 +366,10 @@ host::ViewObject* NoteTask::PlaceColourTile() {
 void NoteTask::DownData(DownCache& record) {
     const std::shared_ptr<JsonData::ColorData> card = record.ColorData;
     if (!card) return;
+    // The card's picture came: it is no longer waiting (a failure of it places nothing more).
+    const auto waiting = std::find_if(waitingCards_.begin(), waitingCards_.end(),
+                                      [&](const WaitingCard& w) { return w.url == record.url; });
+    if (waiting != waitingCards_.end()) waitingCards_.erase(waiting);
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     tile->SetName(card->ColourImg.value_or(""));

@@ -10,6 +10,7 @@
 // its own opening; the next opening builds its tiles again.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "browse/TilePlacement.h"
 #include "download/DownLoadManager.h"
 #include "host/Component.h"
+#include "host/Event.h"
 #include "host/Object.h"
 #include "host/ViewObject.h"
 #include "service/JsonData.h"
@@ -52,6 +54,8 @@ class NoteTask : public host::Component {
     // Finds shortLine, binds the button's click to ShowDropOnClick, and opens the section
     // that is open when the phone layout starts (first-level id 17).
     void Start() override;
+    // Result pictures that end without a picture leave a tile with the broken-picture mark.
+    void Awake() override;
     void OnDestroy() override;
 
     // Opens the section menu (`go` is not used).
@@ -107,13 +111,36 @@ class NoteTask : public host::Component {
                             const std::shared_ptr<JsonData::ColorData>& card,
                             const DownLoadManager::DownCachePtr& record);
     // A download callback that reaches this menu only within the same opening (and, with
-    // `sameFill`, the same result fill).
-    DownLoadManager::Callback Within(void (NoteTask::*op)(DownCache&), bool sameFill = true);
+    // `sameFill`, the same result fill). With `step`, the record reaches `op` with that step:
+    // every request of an address gets the one record, with the first request's step.
+    DownLoadManager::Callback Within(void (NoteTask::*op)(DownCache&), bool sameFill = true,
+                                     std::optional<std::int32_t> step = std::nullopt);
+    // A result picture of the current fill that is still on its way.
+    struct WaitingPicture {
+        std::string url;
+        std::int32_t step = 0;
+        std::shared_ptr<JsonData::MaterialModel> material;
+        std::shared_ptr<JsonData::MaterialcategoryBookModel> book;
+        void (NoteTask::*place)(DownCache&) = nullptr;
+    };
+    void AskResultPicture(WaitingPicture picture);
+    // The download of `url` ended without a picture: its waiting result tiles are placed with
+    // the broken-picture mark, at their places in the answer.
+    void PictureFailed(const std::string& url);
+    void FindShortLine();
 
     std::uint64_t opening_ = 0;
     std::uint64_t fill_ = 0;
     std::vector<browse::PlacedTile> placed_;
     std::vector<browse::PlacedTile> placedResults_;
+    std::vector<WaitingPicture> waiting_;  // of the current opening and fill
+    // Colour cards of the current fill whose picture is on its way (they have no colour value).
+    struct WaitingCard {
+        std::string url;
+        std::shared_ptr<JsonData::ColorData> card;
+    };
+    std::vector<WaitingCard> waitingCards_;
+    host::Event<const std::string&>::Id failedId_ = 0;
 };
 
 // Lists NoteTask's configured fields in the field table of a concrete menu type.

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "browse/MenuRegistration.h"
 #include "host/Registration.h"
 #include "platform/Log.h"
 #include "shell/BackStack.h"
@@ -51,6 +52,8 @@ void RegisterBrowseComponents() {
     static std::once_flag once;
     std::call_once(once, [] {
         shell::RegisterShellComponents();
+        // The window's template holds the section menus, their tiles and the bottom bar.
+        RegisterMenuComponents();
         host::RegisterComponent<Phone_MainWindow>("Phone_MainWindow",
                                                   [](auto& t) { shell::DescribeWindow(t); });
     });

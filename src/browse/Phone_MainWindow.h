@@ -21,6 +21,7 @@ class Phone_MainWindow : public AWindowBase {
 };
 
 namespace browse {
-// Registers the browsing screens' component types (Phone_MainWindow). Idempotent.
+// Registers the browsing screens' component types (Phone_MainWindow, and the menus, tiles
+// and bars of its template). Idempotent.
 void RegisterBrowseComponents();
 }  // namespace browse

@@ -19,15 +19,6 @@ namespace {
 constexpr const char* kSamplesGrid = "SamplesPanel/Grid";
 constexpr const char* kSamplesResults = "SamplesPanel/Imgs/Grid";
 
-// The tile keys of the entries of `entries` that have a picture, in answer order.
-std::vector<std::string> KeysWithPictures(const std::string& root, int first,
-                                          const std::vector<JsonData::data>& entries) {
-    std::vector<std::string> keys;
-    for (const auto& e : entries)
-        if (e.ImgUrl) keys.push_back(browse::TileKey(root, first, e.CategoryId));
-    return keys;
-}
-
 class CategoryMenuTest : public MenuTest {
   protected:
     void SetUp() override {

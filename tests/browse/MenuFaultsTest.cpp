@@ -221,5 +221,58 @@ TEST_F(MenuFaultsTest, ResultPicturesWithPathsShorterThanSixCharactersAreLeftOut
     EXPECT_EQ(JsonData::ImageNames.at("四"), "Four");
 }
 
+// A card without a colour value shows its picture; when the picture is missing (404) the card
+// still gets its tile, with its number, name and card, in the neutral fill.
+TEST_F(MenuFaultsTest, AColourCardWhosePictureFailsStillGetsItsTile) {
+    recorder->SetResponse(
+        "/api/service/Colorcard-List",
+        ScriptedResponse::Body(
+            R"({"data":[{"ColourAtlaId":"1","ColourAtlaName":"红","ColourAtlaNumber":"R1","ColourValue":"#FF0000"},)"
+            R"({"ColourAtlaId":"2","ColourAtlaName":"图","ColourAtlaNumber":"P2","ColourImg":"/pic/m2.png"},)"
+            R"({"ColourAtlaId":"3","ColourAtlaName":"缺","ColourAtlaNumber":"G3","ColourImg":"/pic/gone.png"}]})"));
+    Open("Colours");
+    ASSERT_TRUE(Pump([&] { return Tiles("ColoursPanel/ColorCard/Grid").size() == 3; }))
+        << Tiles("ColoursPanel/ColorCard/Grid").size();
+    ASSERT_TRUE(Settle());
+    harness->RunFrames(2);
+    host::ViewObject* missing = Tile("ColoursPanel/ColorCard/Grid", "/pic/gone.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(Label(missing, "Num"), "G3");
+    EXPECT_EQ(Label(missing), "缺");
+    EXPECT_EQ(missing->GetComponent<ColorCardTile>()->ColourAtlaId, 3);
+    EXPECT_EQ(missing->Find("1")->GetComponent<host::Image>()->picture, nullptr);
+    EXPECT_NE(Tile("ColoursPanel/ColorCard/Grid", "/pic/m2.png")
+                  ->Find("1")
+                  ->GetComponent<host::Image>()
+                  ->picture,
+              nullptr);
+    EXPECT_EQ(Menu("Colours")->count, 3);
+    EXPECT_EQ(Tiles("ColoursPanel/ColorCard/Grid").size(), 3u) << "one tile a card";
+}
+
+// Two materials share one picture and one picture is missing (404): every material keeps its
+// own tile at its own place in the answer.
+TEST_F(MenuFaultsTest, ResultTilesKeepTheirPlacesWhenPicturesRepeatOrFail) {
+    recorder->SetResponse(
+        "/api/service/stuffs-materials",
+        ScriptedResponse::Body(R"({"data":[{"id":1,"ImgUrl":"/pic/m2.png","SampleName":"一"},)"
+                               R"({"id":2,"ImgUrl":"/pic/gone.png","SampleName":"二"},)"
+                               R"({"id":3,"ImgUrl":"/pic/m4.png","SampleName":"三"},)"
+                               R"({"id":4,"ImgUrl":"/pic/m2.png","SampleName":"四"}]})"));
+    Open("Samples");
+    ASSERT_TRUE(Settle());
+    Tap(HandTile(kSamplesGrid, "12_17_22"));
+    ASSERT_TRUE(Pump([&] { return Tiles("SamplesPanel/Imgs/Grid").size() == 4; }))
+        << Tiles("SamplesPanel/Imgs/Grid").size();
+    ASSERT_TRUE(Settle());
+    harness->RunFrames(2);
+    const std::string m2 = JsonData::IP + "/pic/m2.png", m4 = JsonData::IP + "/pic/m4.png",
+                      gone = JsonData::IP + "/pic/gone.png";
+    EXPECT_EQ(Names("SamplesPanel/Imgs/Grid"), (std::vector<std::string>{m2, gone, m4, m2}));
+    EXPECT_EQ(Label(Tiles("SamplesPanel/Imgs/Grid")[1]), "二");
+    EXPECT_EQ(Menu("Samples")->count, 4);
+    EXPECT_EQ(At("SamplesPanel/Imgs/Grid")->sizeDelta().y, 2 * 655.0f);
+}
+
 }  // namespace
 }  // namespace menu_test

@@ -18,6 +18,7 @@
 #include "browse/NoteTask.h"
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
+#include "browse/TileKey.h"
 #include "catalog_demo/Testing.h"
 #include "download/DownLoadManager.h"
 #include "download/DownloadRegistration.h"
@@ -71,6 +72,15 @@ inline std::string Panel(const std::string& name) {
       {"name": "ColorCard", "active": false, "rect": {"stretch": true},
        "children": [{"name": "Grid", )" +
            grid + R"(}]}]})";
+}
+
+// The tile keys of the entries of `entries` that have a picture, in answer order.
+inline std::vector<std::string> KeysWithPictures(const std::string& root, int first,
+                                                 const std::vector<JsonData::data>& entries) {
+    std::vector<std::string> keys;
+    for (const auto& e : entries)
+        if (e.ImgUrl) keys.push_back(browse::TileKey(root, first, e.CategoryId));
+    return keys;
 }
 
 // The service client with its panels, the module manager and the picture downloader.
@@ -168,8 +178,12 @@ class MenuTest : public ::testing::Test {
         harness->RunFrames(1);
         ASSERT_TRUE(Pump([this] { return net->token && !net->token->empty(); })) << "no token";
         // As after a login: the phone window with its section menus opens now.
-        root = harness->LoadJson(SceneJson(), nullptr, &error);
+        root = LoadMenus(&error);
         ASSERT_NE(root, nullptr) << error;
+    }
+    // The scene with the section menus (a fixture with the real templates loads those).
+    virtual host::ViewObject* LoadMenus(std::string* error) {
+        return harness->LoadJson(SceneJson(), nullptr, error);
     }
 
     bool Pump(const std::function<bool()>& condition, double wallSeconds = 20) {

@@ -73,7 +73,10 @@ TEST_P(IdleTest, TheHomeWindowAtRestDrawsNothing) {
     EXPECT_GT(asked.drawn, shot.drawn) << "the quit confirmation shows";
     auto home = app_test::ReadPng(dir / "home.png");
     ASSERT_TRUE(home);
-    const std::uint8_t* p = home->At(home->width / 2, home->height * 3 / 10);
+    // (On the phone the samples section's category cards stand there, three to a row: the
+    // point lies between the first two columns, 470 of the 1440 reference pixels in.)
+    const int x = GetParam() == "phone" ? home->width * 470 / 1440 : home->width / 2;
+    const std::uint8_t* p = home->At(x, home->height * 3 / 10);
     EXPECT_NEAR(p[0], 0xF5, 4);
     EXPECT_NEAR(p[1], 0xF6, 4);
     EXPECT_NEAR(p[2], 0xF8, 4);

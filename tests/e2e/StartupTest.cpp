@@ -57,7 +57,10 @@ TEST_P(StartupTest, SignInWithTheDemoAccount) {
     ASSERT_TRUE(home);
     // Above the middle lies the home window's empty browse area: the background colour
     // #F5F6F8 (the login window has a white card or the brand tint there).
-    const std::uint8_t* p = home->At(home->width / 2, home->height * 3 / 10);
+    // (On the phone the samples section's category cards stand there, three to a row: the
+    // point lies between the first two columns, 470 of the 1440 reference pixels in.)
+    const int x = GetParam() == "phone" ? home->width * 470 / 1440 : home->width / 2;
+    const std::uint8_t* p = home->At(x, home->height * 3 / 10);
     EXPECT_NEAR(p[0], 0xF5, 4);
     EXPECT_NEAR(p[1], 0xF6, 4);
     EXPECT_NEAR(p[2], 0xF8, 4);
