@@ -119,6 +119,10 @@ class PagerTest : public MenuTest {
         std::string error;
         desktop = harness->LoadJson(DesktopJson(), nullptr, &error);
         ASSERT_NE(desktop, nullptr) << error;
+        StartDesktop();
+    }
+    // Runs the first frame of the loaded `desktop` and finds its pagers and pools.
+    void StartDesktop() {
         // As src/app wires it: the home window hands sample pictures to the sample pool.
         MainWindow::addScorllImage = [](DownLoadManager::DownCache& data) {
             if (YangPinControl* pool = YangPinControl::GetInstance()) pool->AddScorllImage(data);
@@ -191,6 +195,9 @@ class PagerTest : public MenuTest {
         BootDemo({1440, 810});
         ASSERT_TRUE(Settle());
         LoadDesktop();
+        AskDemoLists();
+    }
+    void AskDemoLists() {
         allPatterns = AskPatterns();
         allSamples = AskSamples();
         allBooks = AskBooks();
