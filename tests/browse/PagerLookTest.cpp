@@ -142,7 +142,21 @@ TEST_F(PagerLookTest, ThePatternWindowWithAPageAndABrokenPicture) {
 }
 
 TEST_F(PagerLookTest, TheSampleWindowWithSamplesAndWithBooks) {
+    // Drawn at once, before any picture is in: every tile waits with its caption.
+    DownLoadManager::m_cacheDownload.clear();
     samples->FreshScorllImage(FirstOf(allSamples, 20));
+    const gfx::Image waiting = Draw("waiting");
+    int checked = 0;
+    for (const auto& tile : YangPinControl::GetInstance()->uiLists) {
+        if (browse::tile_picture::LookOf(tile.Get()) != browse::tile_picture::Look::Waiting)
+            continue;
+        ++checked;
+        host::ViewObject* picture = tile->FindChild("Img");
+        EXPECT_TRUE(ColourAt(waiting, picture, 6, 6, kEmptyFill)) << tile->name();
+        EXPECT_GT(InkIn(waiting, picture, kEmptyFill), 100) << "the waiting mark shows";
+        EXPECT_GT(InkIn(waiting, tile->FindChild("Name"), kWhite), 20) << "the caption shows";
+    }
+    EXPECT_GT(checked, 0) << "no tile was drawn waiting";
     ASSERT_EQ(Shown(Samples()).size(), 14u);
     const gfx::Image image = Draw("samples");
     host::ViewObject* first = YangPinControl::GetInstance()->uiLists[0].Get();
