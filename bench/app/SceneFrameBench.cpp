@@ -60,8 +60,7 @@ struct Display {
 Display* OpenDisplay() {
     static Display* display = [] {
 #ifdef VINTORELK_BENCH_XVFB
-        if (!std::getenv("DISPLAY") && !test_support::Xvfb::Shared().ok())
-            return (Display*)nullptr;
+        if (!std::getenv("DISPLAY") && !test_support::Xvfb::Shared().ok()) return (Display*)nullptr;
 #endif
         host::RegisterBuiltinComponents();
         auto* d = new Display();

@@ -325,7 +325,7 @@ void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
     const auto& items = list_.items();
     for (int i = group.first; i < group.first + group.count; ++i) {
         SyncMasks(items[i].clip);
-        DrawObject(items[i].object, pixelRatio);
+        DrawObject(items[i], pixelRatio);
     }
     PopAllMasks();
 }
@@ -346,10 +346,11 @@ void SceneRenderer::SyncMasks(int clip) {
         activeClips_.pop_back();
     }
     for (size_t k = common; k < chain.size(); ++k) {
-        const host::ViewObject* o = clips[chain[k]].mask;
+        const host::ClipNode& node = clips[chain[k]];
+        const host::ViewObject* o = node.mask;
         Mask mask;
-        mask.rect = ToGfx(o->rect());
-        mask.transform = ToGfx(o->LocalToWorld());
+        mask.rect = ToGfx(node.rect);
+        mask.transform = ToGfx(node.world);
         if (auto* image = o->GetComponent<host::Image>()) mask.cornerRadius = image->cornerRadius;
         renderer_.PushMask(mask);
         activeClips_.push_back(chain[k]);
@@ -380,15 +381,13 @@ static host::Graphic* DrawnGraphic(host::ViewObject* object) {
 void SceneRenderer::PrepareGroup(const host::DrawGroup& group, float pixelRatio) {
     const auto& items = list_.items();
     for (int i = group.first; i < group.first + group.count; ++i) {
-        host::ViewObject* object = items[i].object;
-        auto* text = dynamic_cast<host::Text*>(DrawnGraphic(object));
+        auto* text = dynamic_cast<host::Text*>(DrawnGraphic(items[i].object));
         if (!text || text->text.empty() || text->EffectiveColor().a <= 0) continue;
-        const RectF rect = ToGfx(object->rect());
+        const RectF rect = ToGfx(items[i].rect);
         if (text->font == "Icons") {
             renderer_.PrepareIcon(std::string_view(text->text), rect,
                                   static_cast<float>(text->fontSize));
-        } else if (auto layout =
-                       LabelLayout(*text, rect, AxisScale(object->LocalToWorld()) * pixelRatio)) {
+        } else if (auto layout = LabelLayout(*text, rect, AxisScale(items[i].world) * pixelRatio)) {
             renderer_.PrepareText(*layout);
         }
     }
@@ -399,11 +398,11 @@ std::shared_ptr<const TextLayout> SceneRenderer::LabelLayout(const host::Text& t
     return renderer_.text().Layout(text.text, StyleOf(text, rasterScale), rect.width, rect.height);
 }
 
-void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
-    host::Graphic* graphic = DrawnGraphic(object);
+void SceneRenderer::DrawObject(const host::DrawItem& item, float pixelRatio) {
+    host::Graphic* graphic = DrawnGraphic(item.object);
     if (!graphic) return;
-    const host::Mat4 world = object->LocalToWorld();
-    const RectF rect = ToGfx(object->rect());
+    const host::Mat4& world = item.world;
+    const RectF rect = ToGfx(item.rect);
     const Mat4 transform = ToGfx(world);
     if (auto* text = dynamic_cast<host::Text*>(graphic)) {
         DrawLabel(*text, rect, transform, AxisScale(world) * pixelRatio);

@@ -87,7 +87,7 @@ class SceneRenderer {
     void PrepareGroup(const host::DrawGroup& group, float pixelRatio);
     std::shared_ptr<const TextLayout> LabelLayout(const host::Text& text, const RectF& rect,
                                                   float rasterScale);
-    void DrawObject(host::ViewObject* object, float pixelRatio);
+    void DrawObject(const host::DrawItem& item, float pixelRatio);
     void DrawImage(const host::Image& image, const RectF& rect, const Mat4& transform);
     // A Sliced image: nine parts, the corners at the picture's own size.
     void DrawSliced(const host::Image& image, const Quad& whole);

@@ -824,6 +824,51 @@ TEST_F(RenderSceneTest, SlicedImageKeepsItsCornersUnscaled) {
     EXPECT_EQ(covered, 120 * 60);
 }
 
+// A scroll view of tiles: the tiles out of view are left out of the draw list, what they
+// draw into view (a shadow reaching over the viewport's edge) still shows, and a scroll draws
+// the tiles it brings in.
+TEST_F(RenderSceneTest, TilesOutOfViewAreNotDrawnButTheirShadowsReachingInAre) {
+    Load(R"({"name": "Canvas", "rect": {"stretch": true}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "View",
+        "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [50, 100], "size": [200, 100]},
+        "components": [{"type": "Image", "color": "#000000"}, {"type": "Mask"}],
+        "children": [{"name": "Content",
+          "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [0, -400], "size": [200, 500]},
+          "children": [
+            {"name": "InView", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 440], "size": [60, 40]},
+             "components": [{"type": "Image", "color": "#FF0000"}]},
+            {"name": "Above", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [100, 504], "size": [60, 36]},
+             "components": [{"type": "Image", "color": "#00FF00", "shadowSize": 40,
+                             "shadowColor": "#FFFFFF"}]},
+            {"name": "Far", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 100], "size": [60, 40]},
+             "components": [{"type": "Image", "color": "#0000FF"}]}]}]}]})");
+    auto listed = [&](const char* name) {
+        const host::ViewObject* o = harness_->Find(name);
+        for (const host::DrawItem& item : scene_->drawList().items())
+            if (item.object == o) return true;
+        return false;
+    };
+    // Content spans screen y -300..200: InView at 140..180, Above at 204..240 (4 px over the
+    // viewport's top edge at 200, its shadow falling below it), Far at -200..-160.
+    auto shot = Draw();
+    EXPECT_TRUE(listed("InView"));
+    EXPECT_TRUE(listed("Above")) << "its shadow reaches into the viewport";
+    EXPECT_FALSE(listed("Far"));
+    EXPECT_TRUE(Near(At(shot, 80, 160), {255, 0, 0, 255}));
+    EXPECT_FALSE(IsBackground(shot, 180, 198)) << "the shadow of the tile above shows";
+    EXPECT_TRUE(IsBackground(shot, 180, 202)) << "and nothing outside the viewport";
+
+    // Scrolled up by 300: Far comes in at 100..140, the others leave.
+    harness_->Find("Content")->SetAnchoredPosition({0, -100});
+    ASSERT_TRUE(scene_->NeedsRender(harness_->scene(),
+                                    {kWidth, kHeight, kWidth, kHeight, 1, {0, 0, 0, 1}}));
+    shot = Draw();
+    EXPECT_TRUE(listed("Far"));
+    EXPECT_FALSE(listed("InView"));
+    EXPECT_TRUE(Near(At(shot, 80, 120), {0, 0, 255, 255}));
+    EXPECT_TRUE(IsBackground(shot, 180, 198)) << "Above has gone further out of view";
+}
+
 // The glyphs a NullRenderer lists for a frame are exactly those Renderer2D rasterises for it
 // (labels at quarter-pixel offsets, scaled by their parent, an icon), and bitmaps rasterised
 // ahead on another thread draw the same pixels as the atlas's own.
