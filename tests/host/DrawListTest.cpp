@@ -72,6 +72,7 @@ TEST_F(DrawListTest, WhatLiesOutsideItsMasksIsLeftOutAndWhatReachesInStays) {
         {"OverflowingTextBelow", {20, -100, 50, 25}, 0, true, true, true},
     };
     std::vector<ViewObject*> objects;
+    objects.reserve(cases.size());
     for (const Case& c : cases) {
         ViewObject* o = MakeRect(*scene, view, c.name, c.rect);
         if (c.text) {
