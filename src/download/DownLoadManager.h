@@ -152,6 +152,13 @@ class DownLoadManager : public host::Component {
     // ever showed; a dropped address is read from the disk cache again. Tests lower it.
     static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{256} << 20;
     static std::size_t memoryCacheBytes;
+    // The longest side a delivered picture keeps: a larger one is reduced on the worker when
+    // it is decoded (ImageDecoder's maxSide). 2560 is the long side of the phone layout's
+    // reference screen and more than a desktop window shows of a detail picture; without a
+    // bound a 8192 x 8192 picture holds 256 MiB of pixels and its first draw stalls the main
+    // thread for more than a second while the renderer uploads it. 0: no bound.
+    static constexpr int kDefaultMaxPictureSide = 2560;
+    static int maxPictureSide;
     // The bytes a record counts for in the memory cache: its picture's pixels.
     static std::size_t PictureBytes(const DownCache& record);
 
@@ -228,4 +235,5 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
 
     const std::filesystem::path folder_;
     double fetchTimeout_ = 0;  // set before the job is handed to the worker
+    int maxSide_ = 0;          // maxPictureSide at the dispatch
 };
