@@ -23,10 +23,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchPhoto.h"
 #include "download/DownLoadManager.h"
 #include "gfx/Renderer2D.h"
 #include "gfx/Window.h"
@@ -50,23 +50,6 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A side x side picture with smooth shapes and some noise, as a photo of a material is.
-encoders::Bytes Photo(int side, unsigned seed) {
-    encoders::Bytes rgba(static_cast<std::size_t>(side) * side * 4);
-    std::mt19937 random(seed);
-    for (int y = 0; y < side; ++y) {
-        std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * side * 4;
-        for (int x = 0; x < side; ++x) {
-            const int noise = static_cast<int>(random() % 24);
-            row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
-            row[x * 4 + 1] = static_cast<std::uint8_t>((y + noise) % 256);
-            row[x * 4 + 2] = static_cast<std::uint8_t>(((x ^ y) + noise) % 256);
-            row[x * 4 + 3] = 255;
-        }
-    }
-    return rgba;
-}
-
 struct Size {
     const char* name;
     int side;
@@ -88,7 +71,7 @@ Figures Measure(const Size& size, const fs::path& folder, gfx::Renderer2D* rende
         const std::string url = "http://127.0.0.1:9/Image/" + std::string(size.name) + "/p" +
                                 std::to_string(i) + (size.png ? ".png" : ".jpg");
         const fs::path file = folder / DownLoadManager::CacheFileName(url);
-        const encoders::Bytes rgba = Photo(size.side, static_cast<unsigned>(i + 1));
+        const encoders::Bytes rgba = bench::Photo(size.side, static_cast<unsigned>(i + 1));
         const encoders::Bytes bytes = size.png ? encoders::Png(rgba, size.side, size.side)
                                                : encoders::Jpeg(rgba, size.side, size.side, 85);
         std::ofstream(file, std::ios::binary)
