@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchPhoto.h"
+#include "PeakResident.h"
 #include "download/DownLoadManager.h"
 #include "host/Harness.h"
 #include "platform/ImageDecoder.h"
@@ -111,13 +112,7 @@ double ThroughDownload(const std::vector<std::string>& urls, const fs::path& fol
     return Seconds(start);
 }
 
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+using bench::PeakResidentKiB;
 
 int Cached() {
     const fs::path folder = MakeTempFolder();

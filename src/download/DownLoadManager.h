@@ -149,8 +149,12 @@ class DownLoadManager : public host::Component {
     static std::filesystem::path cacheFolder;
     // The bound of the memory cache in bytes of decoded pixels (width x height x 4 per
     // picture). A phone walking the whole catalogue would otherwise keep every picture it
-    // ever showed; a dropped address is read from the disk cache again. Tests lower it.
-    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{256} << 20;
+    // ever showed; a dropped address is read from the disk cache again (a 512 x 512 list
+    // picture decodes in about 2 ms on a worker). 64 MiB holds 64 list pictures of 512 x 512
+    // or 16 of 1024 x 1024: the screens just seen, several times what one screen shows.
+    // Walking every leaf of the samples and patterns peaks at about 290 MiB with it (about
+    // 710 MiB at 256 MiB; bench/browse). Tests lower it.
+    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{64} << 20;
     static std::size_t memoryCacheBytes;
     // The longest side a delivered picture keeps: a larger one is reduced on the worker when
     // it is decoded (ImageDecoder's maxSide). 2560 is the long side of the phone layout's

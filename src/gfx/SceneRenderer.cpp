@@ -176,9 +176,21 @@ Mat4 CameraProjection(const host::Camera& camera, float aspect) {
     return p * ToGfx(view);
 }
 
-Texture SceneRenderer::PictureOf(const void* picture, std::uint64_t generation,
-                                 const PixelView& pixels) {
-    return renderer_.PictureTexture(picture, generation, pixels);
+Texture SceneRenderer::PictureOf(const host::PicturePtr& p) {
+    pictures_.try_emplace(p.get(), p);
+    return renderer_.PictureTexture(p.get(), Generation(p->id(), p->version()),
+                                    PixelView{p->rgba().data(), p->width(), p->height()});
+}
+
+void SceneRenderer::ReleaseDeadPictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.expired()) {
+            renderer_.ReleasePicture(it->first);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) {
@@ -259,6 +271,8 @@ bool SceneRenderer::NeedsRender(host::Scene& scene, const SceneFrame& frame) {
 
 void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     ++frame_;
+    // Before anything is drawn: a new picture may now live at a dead one's address.
+    ReleaseDeadPictures();
     list_.Update(scene);
     FindFocusedField(scene);
     drawnSignature_ = Signature(frame, &drawnAnimating_);
@@ -422,8 +436,7 @@ void SceneRenderer::DrawImage(const host::Image& image, const RectF& box, const 
     q.color = color;
     q.cornerRadius = image.cornerRadius;
     if (const host::PicturePtr& p = image.picture; p && p->width() > 0 && p->height() > 0) {
-        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
-                              PixelView{p->rgba().data(), p->width(), p->height()});
+        q.texture = PictureOf(p);
         if (image.preserveAspect) {
             const float pa = static_cast<float>(p->width()) / p->height();
             const float ra = rect.width / std::max(1e-3f, rect.height);
@@ -514,8 +527,7 @@ void SceneRenderer::DrawRawImage(const host::RawImage& image, const RectF& rect,
         if (!target) return;
         q.texture = target->texture();
     } else if (const host::PicturePtr& p = image.texture; p && p->width() > 0) {
-        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
-                              PixelView{p->rgba().data(), p->width(), p->height()});
+        q.texture = PictureOf(p);
     }
     if (q.color.a > 0 && !rect.Empty()) renderer_.DrawQuad(q);
 }

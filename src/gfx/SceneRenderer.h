@@ -13,6 +13,7 @@
 #include "gfx/Renderer.h"
 #include "host/DrawList.h"
 #include "host/Math.h"
+#include "host/Picture.h"
 #include "host/TextMeasure.h"
 
 namespace host {
@@ -104,7 +105,11 @@ class SceneRenderer {
     void SyncMasks(int clip);
     void PopAllMasks();
     void DrawWorld(host::Scene& scene, host::Camera& camera, float aspect, float pixelRatio);
-    Texture PictureOf(const void* picture, std::uint64_t generation, const PixelView& pixels);
+    Texture PictureOf(const host::PicturePtr& picture);
+    // Frees the textures of pictures that no longer exist (the last tile showing one was
+    // destroyed and the download cache let it go), rather than keeping them until the
+    // texture cache finds them unused for long.
+    void ReleaseDeadPictures();
 
     struct TargetEntry {
         std::unique_ptr<RenderTarget> target;
@@ -115,6 +120,8 @@ class SceneRenderer {
     host::DrawList list_;
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
+    // Every picture uploaded, by the identity its texture is cached under.
+    std::unordered_map<const void*, std::weak_ptr<const host::Picture>> pictures_;
     std::uint64_t frame_ = 0;
     // The signature of the last frame rendered, and whether it animates.
     std::uint64_t drawnSignature_ = 0;
