@@ -100,6 +100,7 @@ TEST_F(DrawListTest, WhatLiesOutsideItsMasksIsLeftOutAndWhatReachesInStays) {
 TEST_F(DrawListTest, ScrollingBringsTilesInAndTakesThemOut) {
     ViewObject* content = MakeRect(*scene, view, "Content", {0, -800, 200, 1000});
     std::vector<ViewObject*> tiles;
+    tiles.reserve(10);
     for (int i = 0; i < 10; ++i)
         tiles.push_back(Box(content, "Tile" + std::to_string(i), {0, 900.0f - 100 * i, 200, 90}));
     // Content spans screen y -700..300: tiles 0 and 1 are in view (y 200..290, 100..190).
