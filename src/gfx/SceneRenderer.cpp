@@ -221,20 +221,20 @@ std::uint64_t SceneRenderer::Signature(const SceneFrame& frame, bool* animating)
     // order and components: all bump the layout version.
     h.Add(host::ViewObject::LayoutVersion());
     bool anim = false;
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         h.Add(static_cast<const void*>(group.canvas));
         h.Add(group.worldSpace);
         h.Add(group.first);
         h.Add(group.count);
         anim = anim || group.worldSpace;
     }
-    for (const host::ClipNode& clip : list_.clips()) {
+    for (const host::ClipNode& clip : list_->clips()) {
         h.Add(static_cast<const void*>(clip.mask));
         h.Add(clip.parent);
         const auto* image = clip.mask->GetComponent<host::Image>();
         h.Add(image ? image->cornerRadius : -1.0f);
     }
-    for (const host::DrawItem& item : list_.items()) {
+    for (const host::DrawItem& item : list_->items()) {
         const host::ViewObject* o = item.object;
         h.Add(static_cast<const void*>(o));
         h.Add(item.clip);
@@ -262,7 +262,7 @@ std::uint64_t SceneRenderer::Signature(const SceneFrame& frame, bool* animating)
 
 bool SceneRenderer::NeedsRender(host::Scene& scene, const SceneFrame& frame) {
     if (frame_ == 0 || drawnAnimating_) return true;
-    list_.Update(scene);
+    list_ = &scene.events().drawList();
     FindFocusedField(scene);
     bool animating = false;
     const std::uint64_t signature = Signature(frame, &animating);
@@ -273,7 +273,7 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     ++frame_;
     // Before anything is drawn: a new picture may now live at a dead one's address.
     ReleaseDeadPictures();
-    list_.Update(scene);
+    list_ = &scene.events().drawList();
     FindFocusedField(scene);
     drawnSignature_ = Signature(frame, &drawnAnimating_);
     FrameInfo info;
@@ -285,13 +285,13 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     renderer_.BeginFrame(info);
     // The screen's text first: every glyph the frame needs is rasterised before its first
     // draw call, so new glyphs go up to the atlas once.
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (!group.worldSpace) PrepareGroup(group, frame.pixelRatio);
     }
 
     // Cameras first: those with a target texture fill their render targets, the main camera
     // draws world-space canvases behind the screen canvases.
-    bool anyWorld = std::any_of(list_.groups().begin(), list_.groups().end(),
+    bool anyWorld = std::any_of(list_->groups().begin(), list_->groups().end(),
                                 [](const host::DrawGroup& g) { return g.worldSpace; });
     if (anyWorld) {
         host::Camera* main = nullptr;
@@ -313,7 +313,7 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
                       frame.pixelRatio);
         }
     }
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (!group.worldSpace) DrawGroup(group, frame.pixelRatio);
     }
     renderer_.EndFrame();
@@ -329,14 +329,14 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
 
 void SceneRenderer::DrawWorld(host::Scene&, host::Camera& camera, float aspect, float pixelRatio) {
     renderer_.SetProjection(CameraProjection(camera, aspect));
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (group.worldSpace) DrawGroup(group, pixelRatio);
     }
     renderer_.ResetProjection();
 }
 
 void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
-    const auto& items = list_.items();
+    const auto& items = list_->items();
     for (int i = group.first; i < group.first + group.count; ++i) {
         SyncMasks(items[i].clip);
         DrawObject(items[i], pixelRatio);
@@ -347,7 +347,7 @@ void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
 // Makes the pushed masks equal the chain of `clip`: pops what is not an ancestor of it and
 // pushes what is missing, outermost first.
 void SceneRenderer::SyncMasks(int clip) {
-    const auto& clips = list_.clips();
+    const auto& clips = list_->clips();
     std::vector<int> chain;
     for (int c = clip; c >= 0; c = clips[c].parent) chain.push_back(c);
     std::reverse(chain.begin(), chain.end());
@@ -393,7 +393,7 @@ static host::Graphic* DrawnGraphic(host::ViewObject* object) {
 }
 
 void SceneRenderer::PrepareGroup(const host::DrawGroup& group, float pixelRatio) {
-    const auto& items = list_.items();
+    const auto& items = list_->items();
     for (int i = group.first; i < group.first + group.count; ++i) {
         auto* text = dynamic_cast<host::Text*>(DrawnGraphic(items[i].object));
         if (!text || text->text.empty() || text->EffectiveColor().a <= 0) continue;

@@ -77,8 +77,14 @@ class SceneRenderer {
     bool NeedsRender(host::Scene& scene, const SceneFrame& frame);
     // How many times Render ran.
     std::uint64_t framesRendered() const { return frame_; }
-    // The draw list of the last frame (the renderer shares it with nothing; tests read it).
-    const host::DrawList& drawList() const { return list_; }
+    // The draw list of the last frame: the scene's own, which the event system hit-tests
+    // against (EventSystem::drawList lays the scene out and brings it up to date), so that
+    // a frame in which things moved walks the tree once, not once for the hit test and again
+    // for drawing. Empty before the first NeedsRender or Render.
+    const host::DrawList& drawList() const {
+        static const host::DrawList kEmpty;
+        return list_ ? *list_ : kEmpty;
+    }
     // The render target of a host render texture, created (or resized) on demand.
     RenderTarget* TargetFor(std::uint64_t id, int width, int height);
     size_t renderTargets() const { return targets_.size(); }
@@ -117,7 +123,7 @@ class SceneRenderer {
     };
     Renderer& renderer_;
     bool gpu_;
-    host::DrawList list_;
+    host::DrawList* list_ = nullptr;
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
     // Every picture uploaded, by the identity its texture is cached under.

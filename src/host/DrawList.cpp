@@ -87,6 +87,25 @@ struct Builder {
             world = *parentWorld * o->LocalMatrixWithin(parentRect);
             rect = o->RectWithin(parentRect);
         }
+        // The common case first: a leaf (a tile's picture or label) out of view. Only its
+        // graphic matters then; a canvas or a mask on it would have nothing below it to sort
+        // or clip, and its own graphic would be left out all the same.
+        if (o->childCount() == 0 && group >= 0 && clip >= 0 && !groups[group].worldSpace) {
+            const Rect bounds = Bounds(world, rect);
+            if (Outside(bounds, clips[clip])) {
+                const Graphic* graphic = o->GetComponent<Graphic>();
+                const float m = Overdraw(graphic);
+                if (std::isfinite(m) &&
+                    Outside(Bounds(world, {rect.x - m, rect.y - m, rect.width + 2 * m,
+                                           rect.height + 2 * m}),
+                            clips[clip]) &&
+                    !o->GetComponent<Canvas>()) {
+                    culled.push_back(DrawItem{o, clip, group, rect, world, bounds});
+                    margins.emplace_back(graphic, m);
+                    return;
+                }
+            }
+        }
         if (Canvas* c = o->GetComponent<Canvas>(); c && c->enabled()) {
             canvases.push_back(c);
             bool root = group < 0;
