@@ -24,7 +24,7 @@ struct Delivery {
 
 class DownLoadManagerTest : public dltest::DownloadTest {
   protected:
-    DownLoadManager::Callback Recorder(std::string who) {
+    DownLoadManager::Callback Recorder(const std::string& who) {
         return DownLoadManager::Callback([this, who](DownLoadManager::DownCache& c) {
             got.push_back({who, c.url, c.step, c.tx, &c, c.mt});
         });
