@@ -172,8 +172,10 @@ class Walk {
     // as the result grid does) and scrolls the grid a screen at a time until every tile has
     // been drawn with its picture; then destroys the tiles, as the menu does when it refills.
     // False when a picture never arrived. `seconds`: until the first screen was complete.
-    bool Show(const std::vector<std::string>& pictures, double* seconds = nullptr) {
+    bool Show(const std::vector<std::string>& pictures, double* seconds = nullptr,
+              double* drawing = nullptr) {
         const auto start = Clock::now();
+        drawSeconds_ = 0;
         std::vector<host::RawImage*> tiles;
         for (const std::string& url : pictures) {
             host::ViewObject* tile = harness_->scene().CreateObject("Tile", grid_);
@@ -207,6 +209,7 @@ class Walk {
             Draw();
             ++screens_;
             if (seconds && y == 0) *seconds = Seconds(start);
+            if (drawing && y == 0) *drawing = drawSeconds_;
             if (y + view >= grid_->rect().height) break;
         }
         for (host::RawImage* t : tiles) harness_->scene().DestroyImmediate(t->viewObject());
@@ -294,10 +297,12 @@ class Walk {
         f.framebufferHeight = window_->drawableHeight();
         f.logicalWidth = kWidth;
         f.logicalHeight = kHeight;
+        const auto start = Clock::now();
         if (walker_->NeedsRender(harness_->scene(), f)) {
             walker_->Render(harness_->scene(), f);
             window_->Present();
         }
+        drawSeconds_ += Seconds(start);
     }
     std::vector<JsonData::data> Children(int id) {
         std::shared_ptr<JsonData::Stuffs> got;
@@ -353,6 +358,7 @@ class Walk {
     host::ViewObject* grid_ = nullptr;
     NetWork* net_ = nullptr;
     int screens_ = 0;
+    double drawSeconds_ = 0;  // in Draw since Show began
     std::map<std::string, std::uint64_t> pixelBytes_;
 };
 
@@ -403,17 +409,18 @@ int main(int argc, char** argv) {
         if (distance(leaf) < distance(*tapped)) tapped = &leaf;
     }
     walk.ForgetMemoryCache(bound);
-    double shown = 0;
-    if (!walk.Show(tapped->pictures, &shown)) return 1;
+    double shown = 0, drawing = 0;
+    if (!walk.Show(tapped->pictures, &shown, &drawing)) return 1;
     const auto loop = Clock::now();
     for (const std::string& url : tapped->pictures) {
         if (!platform::ImageDecoder::Decode(walk.CacheFileOf(url))) return 1;
     }
     const double plain = Seconds(loop);
     std::printf(
-        "tap: leaf %d/%d/%d, %zu pictures: every tile drawn with its picture after %.1f ms;"
-        " plain read + decode loop %.1f ms; ratio %.2f\n",
+        "tap: leaf %d/%d/%d, %zu pictures: every tile drawn with its picture after %.1f ms"
+        " (%.1f ms of it drawing and presenting, uploads included); plain read + decode loop"
+        " %.1f ms; ratio %.2f\n",
         tapped->one, tapped->two, tapped->three, tapped->pictures.size(), shown * 1000,
-        plain * 1000, shown / std::max(1e-9, plain));
+        drawing * 1000, plain * 1000, shown / std::max(1e-9, plain));
     return 0;
 }
