@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchPhoto.h"
+#include "PeakResident.h"
 #include "download/DownLoadManager.h"
 #include "host/Harness.h"
 #include "platform/ImageDecoder.h"
@@ -51,20 +53,9 @@ fs::path MakeTempFolder() {
     return pattern;
 }
 
-// A side x side picture with smooth shapes and some noise, as a photo of a material is.
+// A side x side photo-like JPEG.
 void WriteJpeg(const fs::path& file, unsigned seed, int side = 512) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
-    std::mt19937 random(seed);
-    for (int y = 0; y < side; ++y) {
-        std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * side * 4;
-        for (int x = 0; x < side; ++x) {
-            const int noise = static_cast<int>(random() % 24);
-            row[x * 4 + 0] = static_cast<std::uint8_t>((x + seed * 7) % 256);
-            row[x * 4 + 1] = static_cast<std::uint8_t>((y + noise) % 256);
-            row[x * 4 + 2] = static_cast<std::uint8_t>(((x ^ y) + noise) % 256);
-            row[x * 4 + 3] = 255;
-        }
-    }
+    const std::vector<std::uint8_t> rgba = bench::Photo(side, seed);
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
@@ -121,13 +112,7 @@ double ThroughDownload(const std::vector<std::string>& urls, const fs::path& fol
     return Seconds(start);
 }
 
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+using bench::PeakResidentKiB;
 
 int Cached() {
     const fs::path folder = MakeTempFolder();

@@ -37,6 +37,7 @@ platform::ThreadGroup DownLoadManager::downThread;
 double DownLoadManager::watchdogSeconds = 20.0;
 fs::path DownLoadManager::cacheFolder;
 std::size_t DownLoadManager::memoryCacheBytes = DownLoadManager::kDefaultMemoryCacheBytes;
+int DownLoadManager::maxPictureSide = DownLoadManager::kDefaultMaxPictureSide;
 
 namespace {
 
@@ -229,6 +230,7 @@ void DownLoadManager::CastTask(std::string url, std::shared_ptr<MaterialModel> m
         const fs::path folder = cacheFolder.empty() ? platform::DataFolder::Path() : cacheFolder;
         auto job =
             std::make_shared<MyThread>(url, mat, colorData, threeSample, bookModel, entry, folder);
+        job->maxSide_ = maxPictureSide;
         job->StartWatchdog(watchdogSeconds);
         m_curDownloadTask[url] = entry;
         m_loadingDispatches.insert(entry.dispatch);
@@ -366,6 +368,7 @@ void DownLoadManager::ResetForTests() {
     watchdogSeconds = kWatchdogSeconds;
     cacheFolder.clear();
     memoryCacheBytes = kDefaultMemoryCacheBytes;
+    maxPictureSide = kDefaultMaxPictureSide;
 }
 
 // ---- cache file name
@@ -549,7 +552,9 @@ void DownLoadManager::MyThread::loadTexture() {
             return;
         }
     }
-    platform::DecodedImage decoded = platform::ImageDecoder::Decode(buffer);
+    platform::DecodeOptions options;
+    options.maxSide = maxSide_;
+    platform::DecodedImage decoded = platform::ImageDecoder::Decode(buffer, options);
     if (!decoded) {
         // Not a picture (an error page or a cut-off body that was stored): the file goes, so
         // the next request downloads the address again.

@@ -149,9 +149,20 @@ class DownLoadManager : public host::Component {
     static std::filesystem::path cacheFolder;
     // The bound of the memory cache in bytes of decoded pixels (width x height x 4 per
     // picture). A phone walking the whole catalogue would otherwise keep every picture it
-    // ever showed; a dropped address is read from the disk cache again. Tests lower it.
-    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{256} << 20;
+    // ever showed; a dropped address is read from the disk cache again (a 512 x 512 list
+    // picture decodes in about 2 ms on a worker). 64 MiB holds 64 list pictures of 512 x 512
+    // or 16 of 1024 x 1024: the screens just seen, several times what one screen shows.
+    // Walking every leaf of the samples and patterns peaks at about 290 MiB with it (about
+    // 710 MiB at 256 MiB; bench/browse). Tests lower it.
+    static constexpr std::size_t kDefaultMemoryCacheBytes = std::size_t{64} << 20;
     static std::size_t memoryCacheBytes;
+    // The longest side a delivered picture keeps: a larger one is reduced on the worker when
+    // it is decoded (ImageDecoder's maxSide). 2560 is the long side of the phone layout's
+    // reference screen and more than a desktop window shows of a detail picture; without a
+    // bound a 8192 x 8192 picture holds 256 MiB of pixels and its first draw stalls the main
+    // thread for more than a second while the renderer uploads it. 0: no bound.
+    static constexpr int kDefaultMaxPictureSide = 2560;
+    static int maxPictureSide;
     // The bytes a record counts for in the memory cache: its picture's pixels.
     static std::size_t PictureBytes(const DownCache& record);
 
@@ -228,4 +239,5 @@ class DownLoadManager::MyThread : public std::enable_shared_from_this<DownLoadMa
 
     const std::filesystem::path folder_;
     double fetchTimeout_ = 0;  // set before the job is handed to the worker
+    int maxSide_ = 0;          // maxPictureSide at the dispatch
 };

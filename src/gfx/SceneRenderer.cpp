@@ -176,9 +176,21 @@ Mat4 CameraProjection(const host::Camera& camera, float aspect) {
     return p * ToGfx(view);
 }
 
-Texture SceneRenderer::PictureOf(const void* picture, std::uint64_t generation,
-                                 const PixelView& pixels) {
-    return renderer_.PictureTexture(picture, generation, pixels);
+Texture SceneRenderer::PictureOf(const host::PicturePtr& p) {
+    pictures_.try_emplace(p.get(), p);
+    return renderer_.PictureTexture(p.get(), Generation(p->id(), p->version()),
+                                    PixelView{p->rgba().data(), p->width(), p->height()});
+}
+
+void SceneRenderer::ReleaseDeadPictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.expired()) {
+            renderer_.ReleasePicture(it->first);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 RenderTarget* SceneRenderer::TargetFor(std::uint64_t id, int width, int height) {
@@ -209,20 +221,20 @@ std::uint64_t SceneRenderer::Signature(const SceneFrame& frame, bool* animating)
     // order and components: all bump the layout version.
     h.Add(host::ViewObject::LayoutVersion());
     bool anim = false;
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         h.Add(static_cast<const void*>(group.canvas));
         h.Add(group.worldSpace);
         h.Add(group.first);
         h.Add(group.count);
         anim = anim || group.worldSpace;
     }
-    for (const host::ClipNode& clip : list_.clips()) {
+    for (const host::ClipNode& clip : list_->clips()) {
         h.Add(static_cast<const void*>(clip.mask));
         h.Add(clip.parent);
         const auto* image = clip.mask->GetComponent<host::Image>();
         h.Add(image ? image->cornerRadius : -1.0f);
     }
-    for (const host::DrawItem& item : list_.items()) {
+    for (const host::DrawItem& item : list_->items()) {
         const host::ViewObject* o = item.object;
         h.Add(static_cast<const void*>(o));
         h.Add(item.clip);
@@ -250,7 +262,7 @@ std::uint64_t SceneRenderer::Signature(const SceneFrame& frame, bool* animating)
 
 bool SceneRenderer::NeedsRender(host::Scene& scene, const SceneFrame& frame) {
     if (frame_ == 0 || drawnAnimating_) return true;
-    list_.Update(scene);
+    list_ = &scene.events().drawList();
     FindFocusedField(scene);
     bool animating = false;
     const std::uint64_t signature = Signature(frame, &animating);
@@ -259,7 +271,9 @@ bool SceneRenderer::NeedsRender(host::Scene& scene, const SceneFrame& frame) {
 
 void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     ++frame_;
-    list_.Update(scene);
+    // Before anything is drawn: a new picture may now live at a dead one's address.
+    ReleaseDeadPictures();
+    list_ = &scene.events().drawList();
     FindFocusedField(scene);
     drawnSignature_ = Signature(frame, &drawnAnimating_);
     FrameInfo info;
@@ -271,13 +285,13 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
     renderer_.BeginFrame(info);
     // The screen's text first: every glyph the frame needs is rasterised before its first
     // draw call, so new glyphs go up to the atlas once.
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (!group.worldSpace) PrepareGroup(group, frame.pixelRatio);
     }
 
     // Cameras first: those with a target texture fill their render targets, the main camera
     // draws world-space canvases behind the screen canvases.
-    bool anyWorld = std::any_of(list_.groups().begin(), list_.groups().end(),
+    bool anyWorld = std::any_of(list_->groups().begin(), list_->groups().end(),
                                 [](const host::DrawGroup& g) { return g.worldSpace; });
     if (anyWorld) {
         host::Camera* main = nullptr;
@@ -299,7 +313,7 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
                       frame.pixelRatio);
         }
     }
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (!group.worldSpace) DrawGroup(group, frame.pixelRatio);
     }
     renderer_.EndFrame();
@@ -315,17 +329,17 @@ void SceneRenderer::Render(host::Scene& scene, const SceneFrame& frame) {
 
 void SceneRenderer::DrawWorld(host::Scene&, host::Camera& camera, float aspect, float pixelRatio) {
     renderer_.SetProjection(CameraProjection(camera, aspect));
-    for (const host::DrawGroup& group : list_.groups()) {
+    for (const host::DrawGroup& group : list_->groups()) {
         if (group.worldSpace) DrawGroup(group, pixelRatio);
     }
     renderer_.ResetProjection();
 }
 
 void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
-    const auto& items = list_.items();
+    const auto& items = list_->items();
     for (int i = group.first; i < group.first + group.count; ++i) {
         SyncMasks(items[i].clip);
-        DrawObject(items[i].object, pixelRatio);
+        DrawObject(items[i], pixelRatio);
     }
     PopAllMasks();
 }
@@ -333,7 +347,7 @@ void SceneRenderer::DrawGroup(const host::DrawGroup& group, float pixelRatio) {
 // Makes the pushed masks equal the chain of `clip`: pops what is not an ancestor of it and
 // pushes what is missing, outermost first.
 void SceneRenderer::SyncMasks(int clip) {
-    const auto& clips = list_.clips();
+    const auto& clips = list_->clips();
     std::vector<int> chain;
     for (int c = clip; c >= 0; c = clips[c].parent) chain.push_back(c);
     std::reverse(chain.begin(), chain.end());
@@ -346,10 +360,11 @@ void SceneRenderer::SyncMasks(int clip) {
         activeClips_.pop_back();
     }
     for (size_t k = common; k < chain.size(); ++k) {
-        const host::ViewObject* o = clips[chain[k]].mask;
+        const host::ClipNode& node = clips[chain[k]];
+        const host::ViewObject* o = node.mask;
         Mask mask;
-        mask.rect = ToGfx(o->rect());
-        mask.transform = ToGfx(o->LocalToWorld());
+        mask.rect = ToGfx(node.rect);
+        mask.transform = ToGfx(node.world);
         if (auto* image = o->GetComponent<host::Image>()) mask.cornerRadius = image->cornerRadius;
         renderer_.PushMask(mask);
         activeClips_.push_back(chain[k]);
@@ -378,17 +393,15 @@ static host::Graphic* DrawnGraphic(host::ViewObject* object) {
 }
 
 void SceneRenderer::PrepareGroup(const host::DrawGroup& group, float pixelRatio) {
-    const auto& items = list_.items();
+    const auto& items = list_->items();
     for (int i = group.first; i < group.first + group.count; ++i) {
-        host::ViewObject* object = items[i].object;
-        auto* text = dynamic_cast<host::Text*>(DrawnGraphic(object));
+        auto* text = dynamic_cast<host::Text*>(DrawnGraphic(items[i].object));
         if (!text || text->text.empty() || text->EffectiveColor().a <= 0) continue;
-        const RectF rect = ToGfx(object->rect());
+        const RectF rect = ToGfx(items[i].rect);
         if (text->font == "Icons") {
             renderer_.PrepareIcon(std::string_view(text->text), rect,
                                   static_cast<float>(text->fontSize));
-        } else if (auto layout =
-                       LabelLayout(*text, rect, AxisScale(object->LocalToWorld()) * pixelRatio)) {
+        } else if (auto layout = LabelLayout(*text, rect, AxisScale(items[i].world) * pixelRatio)) {
             renderer_.PrepareText(*layout);
         }
     }
@@ -399,11 +412,11 @@ std::shared_ptr<const TextLayout> SceneRenderer::LabelLayout(const host::Text& t
     return renderer_.text().Layout(text.text, StyleOf(text, rasterScale), rect.width, rect.height);
 }
 
-void SceneRenderer::DrawObject(host::ViewObject* object, float pixelRatio) {
-    host::Graphic* graphic = DrawnGraphic(object);
+void SceneRenderer::DrawObject(const host::DrawItem& item, float pixelRatio) {
+    host::Graphic* graphic = DrawnGraphic(item.object);
     if (!graphic) return;
-    const host::Mat4 world = object->LocalToWorld();
-    const RectF rect = ToGfx(object->rect());
+    const host::Mat4& world = item.world;
+    const RectF rect = ToGfx(item.rect);
     const Mat4 transform = ToGfx(world);
     if (auto* text = dynamic_cast<host::Text*>(graphic)) {
         DrawLabel(*text, rect, transform, AxisScale(world) * pixelRatio);
@@ -423,8 +436,7 @@ void SceneRenderer::DrawImage(const host::Image& image, const RectF& box, const 
     q.color = color;
     q.cornerRadius = image.cornerRadius;
     if (const host::PicturePtr& p = image.picture; p && p->width() > 0 && p->height() > 0) {
-        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
-                              PixelView{p->rgba().data(), p->width(), p->height()});
+        q.texture = PictureOf(p);
         if (image.preserveAspect) {
             const float pa = static_cast<float>(p->width()) / p->height();
             const float ra = rect.width / std::max(1e-3f, rect.height);
@@ -515,8 +527,7 @@ void SceneRenderer::DrawRawImage(const host::RawImage& image, const RectF& rect,
         if (!target) return;
         q.texture = target->texture();
     } else if (const host::PicturePtr& p = image.texture; p && p->width() > 0) {
-        q.texture = PictureOf(p.get(), Generation(p->id(), p->version()),
-                              PixelView{p->rgba().data(), p->width(), p->height()});
+        q.texture = PictureOf(p);
     }
     if (q.color.a > 0 && !rect.Empty()) renderer_.DrawQuad(q);
 }

@@ -13,6 +13,7 @@
 #include "gfx/Renderer.h"
 #include "host/DrawList.h"
 #include "host/Math.h"
+#include "host/Picture.h"
 #include "host/TextMeasure.h"
 
 namespace host {
@@ -76,8 +77,14 @@ class SceneRenderer {
     bool NeedsRender(host::Scene& scene, const SceneFrame& frame);
     // How many times Render ran.
     std::uint64_t framesRendered() const { return frame_; }
-    // The draw list of the last frame (the renderer shares it with nothing; tests read it).
-    const host::DrawList& drawList() const { return list_; }
+    // The draw list of the last frame: the scene's own, which the event system hit-tests
+    // against (EventSystem::drawList lays the scene out and brings it up to date), so that
+    // a frame in which things moved walks the tree once, not once for the hit test and again
+    // for drawing. Empty before the first NeedsRender or Render.
+    const host::DrawList& drawList() const {
+        static const host::DrawList kEmpty;
+        return list_ ? *list_ : kEmpty;
+    }
     // The render target of a host render texture, created (or resized) on demand.
     RenderTarget* TargetFor(std::uint64_t id, int width, int height);
     size_t renderTargets() const { return targets_.size(); }
@@ -87,7 +94,7 @@ class SceneRenderer {
     void PrepareGroup(const host::DrawGroup& group, float pixelRatio);
     std::shared_ptr<const TextLayout> LabelLayout(const host::Text& text, const RectF& rect,
                                                   float rasterScale);
-    void DrawObject(host::ViewObject* object, float pixelRatio);
+    void DrawObject(const host::DrawItem& item, float pixelRatio);
     void DrawImage(const host::Image& image, const RectF& rect, const Mat4& transform);
     // A Sliced image: nine parts, the corners at the picture's own size.
     void DrawSliced(const host::Image& image, const Quad& whole);
@@ -104,7 +111,11 @@ class SceneRenderer {
     void SyncMasks(int clip);
     void PopAllMasks();
     void DrawWorld(host::Scene& scene, host::Camera& camera, float aspect, float pixelRatio);
-    Texture PictureOf(const void* picture, std::uint64_t generation, const PixelView& pixels);
+    Texture PictureOf(const host::PicturePtr& picture);
+    // Frees the textures of pictures that no longer exist (the last tile showing one was
+    // destroyed and the download cache let it go), rather than keeping them until the
+    // texture cache finds them unused for long.
+    void ReleaseDeadPictures();
 
     struct TargetEntry {
         std::unique_ptr<RenderTarget> target;
@@ -112,9 +123,11 @@ class SceneRenderer {
     };
     Renderer& renderer_;
     bool gpu_;
-    host::DrawList list_;
+    host::DrawList* list_ = nullptr;
     std::vector<int> activeClips_;  // clip nodes pushed, outermost first
     std::unordered_map<std::uint64_t, TargetEntry> targets_;
+    // Every picture uploaded, by the identity its texture is cached under.
+    std::unordered_map<const void*, std::weak_ptr<const host::Picture>> pictures_;
     std::uint64_t frame_ = 0;
     // The signature of the last frame rendered, and whether it animates.
     std::uint64_t drawnSignature_ = 0;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx/GL.h"
 #include "gfx/Screenshot.h"
@@ -217,6 +219,17 @@ void TextureCache::Clear() {
 }
 
 void TextureCache::EndFrame() {
+    if (bytes_ > budget_) {
+        // Least recently drawn first; what this frame drew stays.
+        std::vector<std::pair<std::uint64_t, const void*>> idle;
+        for (const auto& [key, e] : entries_)
+            if (e.lastUsed < frame_) idle.emplace_back(e.lastUsed, key);
+        std::sort(idle.begin(), idle.end());
+        for (const auto& [lastUsed, key] : idle) {
+            if (bytes_ <= budget_) break;
+            Release(key);
+        }
+    }
     ++frame_;
     if (evictAfter_ <= 0) return;
     for (auto it = entries_.begin(); it != entries_.end();) {

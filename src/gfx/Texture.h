@@ -61,7 +61,13 @@ void DropPreparedMipmaps();
 // one at once. Needs a current GL context (except for the counters).
 class TextureCache {
   public:
-    explicit TextureCache(int evictAfterFrames = 300) : evictAfter_(evictAfterFrames) {}
+    // Textures of at most `budgetBytes` (width x height x 4 of their first level) are kept
+    // beyond the frame that drew them: at EndFrame, past the budget, the least recently
+    // drawn of those not drawn in that frame go first (a picture that comes back uploads
+    // again). Any entry not asked for during `evictAfterFrames` frames goes as well.
+    static constexpr size_t kDefaultBudgetBytes = size_t{32} << 20;
+    explicit TextureCache(int evictAfterFrames = 300, size_t budgetBytes = kDefaultBudgetBytes)
+        : evictAfter_(evictAfterFrames), budget_(budgetBytes) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -81,6 +87,7 @@ class TextureCache {
     size_t size() const { return entries_.size(); }
     std::uint64_t uploads() const { return uploads_; }
     size_t bytes() const { return bytes_; }
+    void SetBudget(size_t bytes) { budget_ = bytes; }
 
   private:
     struct Entry {
@@ -91,6 +98,7 @@ class TextureCache {
     void Drop(Entry& e);
     std::unordered_map<const void*, Entry> entries_;
     int evictAfter_;
+    size_t budget_;
     std::uint64_t frame_ = 0;
     std::uint64_t uploads_ = 0;
     size_t bytes_ = 0;

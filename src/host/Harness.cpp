@@ -43,6 +43,7 @@ ActionResult UserActions::PointFor(std::string_view path, Vec2* point) {
     if (!o->activeInHierarchy())
         return ActionResult::Fail("\"" + std::string(path) + "\" is hidden");
     DrawList& list = scene_.events().drawList();
+    if (list.IsCulled(o)) return ActionResult::Fail("\"" + std::string(path) + "\" is off screen");
     // The centre of the rectangle, clipped by the masks above it.
     Rect r = o->WorldRect();
     for (auto& item : list.items()) {

@@ -197,7 +197,10 @@ Rect ViewObject::ParentRect() const {
 }
 
 Vec2 ViewObject::AnchorReference() const {
-    Rect p = ParentRect();
+    return AnchorReferenceWithin(ParentRect());
+}
+
+Vec2 ViewObject::AnchorReferenceWithin(const Rect& p) const {
     Vec2 amin = p.Min() + anchorMin_.Scale(p.Size());
     Vec2 amax = p.Min() + anchorMax_.Scale(p.Size());
     return amin + (amax - amin).Scale(pivot_);
@@ -254,6 +257,13 @@ Mat4 ViewObject::LocalMatrix() const {
     return Mat4::TRS(localPosition(), localRotation_, localScale_);
 }
 
+Mat4 ViewObject::LocalMatrixWithin(const Rect& parentRect) const {
+    const Vec3 p =
+        isRect_ ? Vec3(AnchorReferenceWithin(parentRect) + anchoredPosition_, localPosition_.z)
+                : localPosition_;
+    return Mat4::TRS(p, localRotation_, localScale_);
+}
+
 Mat4 ViewObject::LocalToWorld() const {
     if (driven.active) {
         Vec2 offset = driven.screenSize.Scale(pivot_);
@@ -308,14 +318,16 @@ void ViewObject::SetSizeWithCurrentAnchors(Vec2 size) {
 }
 
 Rect ViewObject::rect() const {
-    Vec2 size;
     if (driven.active) {
         float f = driven.scaleFactor > 0 ? driven.scaleFactor : 1;
-        size = driven.screenSize / f;
-    } else {
-        Rect p = ParentRect();
-        size = (anchorMax_ - anchorMin_).Scale(p.Size()) + sizeDelta_;
+        const Vec2 size = driven.screenSize / f;
+        return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     }
+    return RectWithin(ParentRect());
+}
+
+Rect ViewObject::RectWithin(const Rect& parentRect) const {
+    const Vec2 size = (anchorMax_ - anchorMin_).Scale(parentRect.Size()) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 

@@ -89,6 +89,12 @@ class ViewObject final : public Object {
     void SetRotation(Quat world);
     Mat4 LocalToWorld() const;
     Mat4 LocalMatrix() const;
+    // rect() and LocalMatrix() for a given parent rectangle (the parent's rect() when the
+    // parent is a rectangle, an empty one otherwise), for a walker that carries its parent's
+    // values down the tree instead of asking every ancestor again. Not for a root canvas
+    // (its values come from the screen).
+    Rect RectWithin(const Rect& parentRect) const;
+    Mat4 LocalMatrixWithin(const Rect& parentRect) const;
 
     // --- UI rectangle
     bool isRect() const { return isRect_; }
@@ -127,6 +133,7 @@ class ViewObject final : public Object {
 
     Rect ParentRect() const;
     Vec2 AnchorReference() const;
+    Vec2 AnchorReferenceWithin(const Rect& parentRect) const;
     void SetSceneRecursive(Scene* scene);
     void RefreshActiveInHierarchy(bool parentActive);
 

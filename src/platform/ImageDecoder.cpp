@@ -1,5 +1,8 @@
 #include "platform/ImageDecoder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -71,7 +74,77 @@ bool ImageDecoder::WithinLimits(Size s) {
            std::int64_t(s.width) * s.height <= kMaxPixels;
 }
 
+ImageDecoder::Size ImageDecoder::BoundedSize(Size size, int maxSide) {
+    const int longer = std::max(size.width, size.height);
+    if (maxSide <= 0 || longer <= maxSide) return size;
+    const double scale = static_cast<double>(maxSide) / longer;
+    auto side = [&](int v) {
+        return std::clamp(static_cast<int>(std::lround(v * scale)), 1, maxSide);
+    };
+    return {side(size.width), side(size.height)};
+}
+
+PixelBuffer ImageDecoder::Reduce(const PixelBuffer& src, int width, int height) {
+    width = std::clamp(width, 1, std::max(1, src.width));
+    height = std::clamp(height, 1, std::max(1, src.height));
+    PixelBuffer out;
+    if (src.Empty()) return out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    // Source columns [x0, x1) of each output column; rows likewise.
+    std::vector<int> columns(static_cast<std::size_t>(width) + 1);
+    for (int x = 0; x <= width; ++x)
+        columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * src.width / width);
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(static_cast<std::int64_t>(y) * src.height / height);
+        const int y1 = std::max(
+            y0 + 1, static_cast<int>(static_cast<std::int64_t>(y + 1) * src.height / height));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = y0; sy < y1; ++sy) {
+            const std::uint8_t* row = src.At(0, sy);
+            for (int x = 0; x < width; ++x) {
+                std::uint64_t* acc = &sums[static_cast<std::size_t>(x) * 4];
+                const int x1 = std::max(columns[x] + 1, columns[x + 1]);
+                for (int sx = columns[x]; sx < x1; ++sx) {
+                    const std::uint8_t* p = row + static_cast<std::size_t>(sx) * 4;
+                    const std::uint64_t a = p[3];
+                    acc[0] += p[0] * a;
+                    acc[1] += p[1] * a;
+                    acc[2] += p[2] * a;
+                    acc[3] += a;
+                }
+            }
+        }
+        std::uint8_t* dst = out.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x) {
+            const std::uint64_t* acc = &sums[static_cast<std::size_t>(x) * 4];
+            const std::uint64_t n =
+                static_cast<std::uint64_t>(y1 - y0) *
+                static_cast<std::uint64_t>(std::max(columns[x] + 1, columns[x + 1]) - columns[x]);
+            const std::uint64_t alpha = acc[3];
+            for (int c = 0; c < 3; ++c)
+                dst[x * 4 + c] =
+                    alpha ? static_cast<std::uint8_t>((acc[c] + alpha / 2) / alpha) : 0;
+            dst[x * 4 + 3] = static_cast<std::uint8_t>((alpha + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 DecodedImage ImageDecoder::Decode(Bytes bytes, const DecodeOptions& options) {
+    DecodedImage decoded = DecodeWhole(bytes, options);
+    if (decoded && options.maxSide > 0) {
+        PixelBuffer& picture = *decoded.image;
+        const Size bounded = BoundedSize({picture.width, picture.height}, options.maxSide);
+        if (bounded.width != picture.width || bounded.height != picture.height)
+            picture = Reduce(picture, bounded.width, bounded.height);
+    }
+    return decoded;
+}
+
+DecodedImage ImageDecoder::DecodeWhole(Bytes bytes, const DecodeOptions& given) {
     const ImageFormat format = Sniff(bytes);
     if (format == ImageFormat::Unknown) return Fail("not a picture (unknown format)");
     if (bytes.size() > kMaxFileBytes) return Fail("picture file too large");
@@ -83,6 +156,20 @@ DecodedImage ImageDecoder::Decode(Bytes bytes, const DecodeOptions& options) {
     const auto size = jpeg ? std::optional(jpeg->size) : ReadSize(bytes);
     if (!size) return Fail(name + " header missing or truncated");
     if (!WithinLimits(*size)) return Fail(name + " picture too large");
+    DecodeOptions options = given;
+    if (options.maxSide > 0) {
+        // The JPEG decoder's own scaling takes what it can of the reduction: it then covers
+        // the bounded size, or the target where that is smaller.
+        const Size bounded = BoundedSize(*size, options.maxSide);
+        if (bounded.width != size->width || bounded.height != size->height) {
+            options.targetWidth = options.targetWidth > 0
+                                      ? std::min(options.targetWidth, bounded.width)
+                                      : bounded.width;
+            options.targetHeight = options.targetHeight > 0
+                                       ? std::min(options.targetHeight, bounded.height)
+                                       : bounded.height;
+        }
+    }
     switch (format) {
         case ImageFormat::Jpeg:
             if (!jpeg->complete) break;

@@ -32,9 +32,14 @@ struct DecodedImage {
 // How a picture will be shown. With a target size, a JPEG is decoded at 1/2, 1/4 or 1/8 of
 // its size, the smallest of these that still covers the target in both directions (a zero
 // side covers anything); other formats, and JPEGs without a target, decode at full size.
+// With `maxSide`, a picture with a longer side is reduced to fit it (aspect kept, sides
+// rounded, at least 1): a JPEG first by the scaled decoding above, then every format by
+// averaging the source pixels each output pixel covers (weighted by alpha, so transparent
+// pixels lend no colour), on the decoding thread.
 struct DecodeOptions {
     int targetWidth = 0;
     int targetHeight = 0;
+    int maxSide = 0;  // 0: no bound
 };
 
 class ImageDecoder {
@@ -67,10 +72,22 @@ class ImageDecoder {
     // Whether a picture of this size is within kMaxSide and kMaxPixels.
     static bool WithinLimits(Size size);
 
+    // `picture` reduced to width x height (each at most its own side) by averaging, as
+    // DecodeOptions::maxSide does.
+    static PixelBuffer Reduce(const PixelBuffer& picture, int width, int height);
+    // The size a width x height picture is reduced to under `maxSide` (itself when it fits or
+    // maxSide is 0).
+    static Size BoundedSize(Size size, int maxSide);
+
     static DecodedImage Decode(std::span<const std::uint8_t> bytes,
                                const DecodeOptions& options = {});
     static DecodedImage DecodeFile(const std::filesystem::path& file,
                                    const DecodeOptions& options = {});
+
+  private:
+    // Decode without the maxSide reduction (a JPEG still scaled towards it).
+    static DecodedImage DecodeWhole(std::span<const std::uint8_t> bytes,
+                                    const DecodeOptions& options);
 };
 
 }  // namespace platform

@@ -24,7 +24,7 @@ struct Delivery {
 
 class DownLoadManagerTest : public dltest::DownloadTest {
   protected:
-    DownLoadManager::Callback Recorder(std::string who) {
+    DownLoadManager::Callback Recorder(const std::string& who) {
         return DownLoadManager::Callback([this, who](DownLoadManager::DownCache& c) {
             got.push_back({who, c.url, c.step, c.tx, &c, c.mt});
         });
@@ -561,6 +561,94 @@ TEST_F(DownLoadManagerTest, CatalogDemoPicturesArriveAndAreCached) {
     }
     ASSERT_TRUE(Idle());
     EXPECT_FALSE(loading->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture whose left half is red and right half blue, so that a reduction shows whether it
+// kept the halves where they were.
+std::string Halves(const std::string& format, int w, int h) {
+    encoders::Bytes rgba = encoders::Flat(w, h, 255, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = 0;
+            p[2] = 255;
+        }
+    const encoders::Bytes file =
+        format == "png" ? encoders::Png(rgba, w, h) : encoders::Jpeg(rgba, w, h, 95);
+    return encoders::AsString(file);
+}
+
+// Pictures larger than the bound are delivered reduced to fit it, on the worker, with their
+// aspect and their content where it was; smaller ones as they are.
+TEST_F(DownLoadManagerTest, PicturesLargerThanTheBoundArriveReducedToFitIt) {
+    struct Case {
+        const char* name;
+        std::string format;
+        int width, height;
+        int bound;
+        int wantWidth, wantHeight;
+    };
+    const std::vector<Case> cases = {
+        {"wide png", "png", 4000, 1000, 1000, 1000, 250},
+        {"tall png", "png", 300, 1500, 1000, 200, 1000},
+        {"jpeg, the decoder's own scaling and then averaging", "jpg", 3000, 2000, 1000, 1000, 667},
+        {"within the bound", "png", 800, 600, 1000, 800, 600},
+        {"no bound", "png", 2400, 1200, 0, 2400, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        got.clear();
+        DownLoadManager::maxPictureSide = c.bound;
+        const std::string path = "/big/" + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + "b" + std::to_string(c.bound) + "." +
+                                 c.format;
+        server.SetResponse(path, ScriptedResponse::Body(Halves(c.format, c.width, c.height)));
+        DownLoadManager::Download(server.Url(path), Recorder(c.name));
+        ASSERT_TRUE(Delivered(1, 20));
+        const host::PicturePtr& tx = got[0].tx;
+        ASSERT_TRUE(tx);
+        EXPECT_EQ(tx->width(), c.wantWidth);
+        EXPECT_EQ(tx->height(), c.wantHeight);
+        ASSERT_EQ(tx->rgba().size(), static_cast<std::size_t>(c.wantWidth) * c.wantHeight * 4);
+        const auto at = [&](int x, int y) {
+            return &tx->rgba()[(static_cast<std::size_t>(y) * tx->width() + x) * 4];
+        };
+        const std::uint8_t* left = at(tx->width() / 4, tx->height() / 2);
+        const std::uint8_t* right = at(tx->width() * 3 / 4, tx->height() / 2);
+        EXPECT_GT(left[0], 240);
+        EXPECT_LT(left[2], 15);
+        EXPECT_LT(right[0], 15);
+        EXPECT_GT(right[2], 240);
+        EXPECT_EQ(left[3], 255);
+    }
+}
+
+// Averaging weighs colours by their alpha: a transparent pixel lends the mean no colour.
+TEST(PictureReduction, AveragesWeighColourByAlpha) {
+    platform::PixelBuffer picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.rgba = {
+        255, 0, 0, 255, 0, 0, 255, 0, 10,  20,  30, 255, 10,  20,  30, 255,  // row 0
+        255, 0, 0, 255, 0, 0, 255, 0, 200, 100, 50, 255, 200, 100, 50, 255,  // row 1
+    };
+    const platform::PixelBuffer half = platform::ImageDecoder::Reduce(picture, 2, 1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(half.rgba.begin(), half.rgba.end()),
+              (std::vector<std::uint8_t>{255, 0, 0, 128, 105, 60, 40, 255}));
+    const platform::PixelBuffer clear =
+        platform::ImageDecoder::Reduce({2, 1, {9, 9, 9, 0, 7, 7, 7, 0}}, 1, 1);
+    EXPECT_EQ(clear.rgba, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    // Bounded sizes keep the aspect and never reach zero.
+    using Size = platform::ImageDecoder::Size;
+    const auto bounded = platform::ImageDecoder::BoundedSize(Size{10000, 3}, 1000);
+    EXPECT_EQ(bounded.width, 1000);
+    EXPECT_EQ(bounded.height, 1);
 }
 
 }  // namespace

@@ -66,6 +66,18 @@ inline std::string RedGif() {
 
 using test_support::LogCapture;
 
+// Transfers still running on the workers end before the process does (as the program joins
+// its workers when it closes): a worker left inside the TLS library's start-up while the
+// process exits crashes there. The process-wide pool is shut down once, after the last case:
+// a case that shut it down would leave every later case of the same program with a pool that
+// refuses every job, so that each dispatch is released without a transfer.
+class WorkerPoolEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { platform::WorkerPool::Default().Shutdown(); }
+};
+inline ::testing::Environment* const kWorkerPoolEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WorkerPoolEnvironment);
+
 // A start-up scene with the loading indicator, the task runner and both downloaders, and a
 // fresh cache folder.
 class DownloadTest : public ::testing::Test {
@@ -83,10 +95,7 @@ class DownloadTest : public ::testing::Test {
     void TearDown() override {
         scene.reset();
         DownLoadManager::ResetForTests();
-        // Transfers still running on the workers end before the process does (as the program
-        // joins its workers when it closes): a worker left inside the TLS library's start-up
-        // while the process exits crashes there.
-        platform::WorkerPool::Default().Shutdown();
+        // The workers stay for the next case of this program (see WorkerPoolEnvironment).
         platform::MainThreadQueue::Main().Clear();
     }
 

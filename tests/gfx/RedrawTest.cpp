@@ -184,6 +184,35 @@ TEST_F(RedrawTest, TheCaretDrawsWhenItBlinksAndWhenItMoves) {
     EXPECT_EQ(RunLoop(5), 0) << "no caret, no blink";
 }
 
+// A tile scrolled out of view is left out of the frame: changing it draws nothing, while a
+// scroll that brings it back draws, and so does any change once it is in view.
+TEST_F(RedrawTest, ChangesOutOfAScrollViewsViewportDrawNothing) {
+    std::string error;
+    ASSERT_TRUE(harness_->LoadJson(R"({"name": "Far",
+      "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 10], "size": [100, 40]},
+      "components": [{"type": "Image", "color": "#FFFFFF"}]})",
+                                   harness_->Find("Scroll/Content"), &error))
+        << error;
+    Render();
+    ASSERT_EQ(RunLoop(3), 0);
+    auto* far = Get<host::Image>("Far");
+    ASSERT_TRUE(far);
+    far->color = host::Color::FromRgb(0xFF0000);
+    EXPECT_EQ(RunLoop(3), 0) << "the tile lies below the viewport";
+    far->shadowSize = 4;
+    EXPECT_EQ(RunLoop(3), 0) << "its shadow does not reach the viewport either";
+    far->shadowSize = 600;
+    EXPECT_EQ(RunLoop(1), 1) << "a shadow that reaches into view draws";
+    far->shadowSize = 0;
+    EXPECT_EQ(RunLoop(1), 1);
+    EXPECT_EQ(RunLoop(3), 0);
+    harness_->Find("Scroll/Content")->SetAnchoredPosition({0, 480});
+    EXPECT_EQ(RunLoop(1), 1) << "the scroll draws";
+    far->color = host::Color::FromRgb(0x00FF00);
+    EXPECT_EQ(RunLoop(1), 1) << "in view, its changes draw";
+    EXPECT_EQ(RunLoop(3), 0);
+}
+
 TEST_F(RedrawTest, ARenderTextureOnScreenDrawsEveryFrame) {
     Render();
     host::ViewObject* view = harness_->scene().CreateObject("View", harness_->Find("Canvas"));

@@ -361,6 +361,37 @@ TEST_F(RenderTest, PicturesUploadOncePerGeneration) {
     EXPECT_EQ(renderer_->textures().bytes(), 0u);
 }
 
+// Past the texture budget, what the last frame did not draw goes, least recently drawn
+// first; what it drew stays even over the budget, and a picture that comes back uploads again.
+TEST_F(RenderTest, TexturesPastTheBudgetGoLeastRecentlyDrawnFirst) {
+    std::vector<std::uint8_t> rgba(16 * 16 * 4, 200);  // 1 KiB a texture
+    int pictures[4] = {};
+    auto draw = [&](std::vector<int> which) {
+        Frame([&](gfx::Renderer& r) {
+            for (int i : which) {
+                Quad q = Solid({10.0f + 40 * i, 10, 30, 30}, {1, 1, 1, 1});
+                q.texture = r.PictureTexture(&pictures[i], 1, {rgba.data(), 16, 16});
+                r.DrawQuad(q);
+            }
+        });
+    };
+    renderer_->textures().SetBudget(2 * 1024);
+    draw({0, 1, 2, 3});
+    EXPECT_EQ(renderer_->textures().size(), 4u) << "all four were drawn by the frame";
+    draw({3});
+    draw({2});
+    // The budget keeps two: 2 (this frame) and 3 (the one before); 0 and 1 went.
+    EXPECT_EQ(renderer_->textures().size(), 2u);
+    EXPECT_LE(renderer_->textures().bytes(), 2u * 1024);
+    EXPECT_TRUE(renderer_->textures().Find(&pictures[2]));
+    EXPECT_TRUE(renderer_->textures().Find(&pictures[3]));
+    const auto uploads = renderer_->stats().textureUploads;
+    draw({0});
+    EXPECT_EQ(renderer_->stats().textureUploads, uploads + 1) << "0 came back and uploaded";
+    EXPECT_TRUE(renderer_->textures().Find(&pictures[0]));
+    EXPECT_FALSE(renderer_->textures().Find(&pictures[3])) << "the least recently drawn went";
+}
+
 TEST_F(RenderTest, RoundedCornersBordersAndShadows) {
     auto image = Frame([](gfx::Renderer& r) {
         Quad card = Solid({40, 40, 120, 100}, {1, 1, 1, 1});
@@ -822,6 +853,77 @@ TEST_F(RenderSceneTest, SlicedImageKeepsItsCornersUnscaled) {
     int covered = 0;
     Ink(shot, {40, 50, 120, 60}, &covered);
     EXPECT_EQ(covered, 120 * 60);
+}
+
+// A scroll view of tiles: the tiles out of view are left out of the draw list, what they
+// draw into view (a shadow reaching over the viewport's edge) still shows, and a scroll draws
+// the tiles it brings in.
+TEST_F(RenderSceneTest, TilesOutOfViewAreNotDrawnButTheirShadowsReachingInAre) {
+    Load(R"({"name": "Canvas", "rect": {"stretch": true}, "components": [{"type": "Canvas"}],
+      "children": [{"name": "View",
+        "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [50, 100], "size": [200, 100]},
+        "components": [{"type": "Image", "color": "#000000"}, {"type": "Mask"}],
+        "children": [{"name": "Content",
+          "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [0, -400], "size": [200, 500]},
+          "children": [
+            {"name": "InView", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 440], "size": [60, 40]},
+             "components": [{"type": "Image", "color": "#FF0000"}]},
+            {"name": "Above", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [100, 504], "size": [60, 36]},
+             "components": [{"type": "Image", "color": "#00FF00", "shadowSize": 40,
+                             "shadowColor": "#FFFFFF"}]},
+            {"name": "Far", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 100], "size": [60, 40]},
+             "components": [{"type": "Image", "color": "#0000FF"}]}]}]}]})");
+    auto listed = [&](const char* name) {
+        const host::ViewObject* o = harness_->Find(name);
+        for (const host::DrawItem& item : scene_->drawList().items())
+            if (item.object == o) return true;
+        return false;
+    };
+    // Content spans screen y -300..200: InView at 140..180, Above at 204..240 (4 px over the
+    // viewport's top edge at 200, its shadow falling below it), Far at -200..-160.
+    auto shot = Draw();
+    EXPECT_TRUE(listed("InView"));
+    EXPECT_TRUE(listed("Above")) << "its shadow reaches into the viewport";
+    EXPECT_FALSE(listed("Far"));
+    EXPECT_TRUE(Near(At(shot, 80, 160), {255, 0, 0, 255}));
+    EXPECT_FALSE(IsBackground(shot, 180, 198)) << "the shadow of the tile above shows";
+    EXPECT_TRUE(IsBackground(shot, 180, 202)) << "and nothing outside the viewport";
+
+    // Scrolled up by 300: Far comes in at 100..140, the others leave.
+    harness_->Find("Content")->SetAnchoredPosition({0, -100});
+    ASSERT_TRUE(scene_->NeedsRender(harness_->scene(),
+                                    {kWidth, kHeight, kWidth, kHeight, 1, {0, 0, 0, 1}}));
+    shot = Draw();
+    EXPECT_TRUE(listed("Far"));
+    EXPECT_FALSE(listed("InView"));
+    EXPECT_TRUE(Near(At(shot, 80, 120), {0, 0, 255, 255}));
+    EXPECT_TRUE(IsBackground(shot, 180, 198)) << "Above has gone further out of view";
+}
+
+// A picture that no longer exists (its tile destroyed, no cache holding it) gives its
+// texture back at the next frame drawn; one still held elsewhere keeps it.
+TEST_F(RenderSceneTest, TexturesOfPicturesThatNoLongerExistAreFreed) {
+    Load(R"({"name": "Canvas", "rect": {"stretch": true}, "components": [{"type": "Canvas"}],
+      "children": [
+        {"name": "A", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [10, 10], "size": [40, 40]},
+         "components": [{"type": "RawImage"}]},
+        {"name": "B", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [60, 10], "size": [40, 40]},
+         "components": [{"type": "RawImage"}]}]})");
+    auto held = std::make_shared<host::Picture>(8, 8, std::vector<std::uint8_t>(256, 255), "held");
+    harness_->Find("A")->GetComponent<host::RawImage>()->texture =
+        std::make_shared<host::Picture>(8, 8, std::vector<std::uint8_t>(256, 128), "only-a");
+    harness_->Find("B")->GetComponent<host::RawImage>()->texture = held;
+    Draw();
+    EXPECT_EQ(renderer_->textures().size(), 2u);
+    harness_->scene().DestroyImmediate(harness_->Find("A"));
+    harness_->scene().DestroyImmediate(harness_->Find("B"));
+    Draw();
+    EXPECT_EQ(renderer_->textures().size(), 1u) << "the held picture keeps its texture";
+    EXPECT_TRUE(renderer_->textures().Find(held.get()));
+    held.reset();
+    Draw();
+    EXPECT_EQ(renderer_->textures().size(), 0u);
+    EXPECT_EQ(renderer_->textures().bytes(), 0u);
 }
 
 // The glyphs a NullRenderer lists for a frame are exactly those Renderer2D rasterises for it
