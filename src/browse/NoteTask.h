@@ -103,9 +103,6 @@ class NoteTask : public host::Component {
     // A result tile for a downloaded picture, in step order, named with its address.
     host::ViewObject* PlaceResultTile(const DownCache& record);
     host::ViewObject* PlaceColourTile();
-    void CompleteColourTile(host::ViewObject* tile,
-                            const std::shared_ptr<JsonData::ColorData>& card,
-                            const DownLoadManager::DownCachePtr& record);
     // A download callback that reaches this menu only within the same opening (and, with
     // `sameFill`, the same result fill).
     DownLoadManager::Callback Within(void (NoteTask::*op)(DownCache&), bool sameFill = true);
