@@ -18,6 +18,7 @@ void Bind(const host::Ref<host::ViewObject>& button, std::function<void(host::Vi
 void MainWindow::ResetForTests() {
     uiLists.clear();
     stepImg = 0;
+    pageGeneration = 0;
     daTu.Reset();
     daTuYangPin.Reset();
     downBigMap = nullptr;
@@ -121,8 +122,14 @@ void MainWindow::Update() {
 
 void MainWindow::DownImage(const std::string& url, std::shared_ptr<JsonData::MaterialModel> mt,
                            std::int32_t step) {
-    DownLoadManager::Download(url, DownLoadManager::Callback(&MainWindow::DownData), std::move(mt),
-                              nullptr, nullptr, nullptr, false, step);
+    // The record is shared by every request of the address: the position is this request's.
+    const std::uint64_t generation = pageGeneration;
+    DownLoadManager::Download(url, DownLoadManager::Callback([generation, step](DownCache& data) {
+                                  if (generation != pageGeneration) return;
+                                  data.step = step;
+                                  DownData(data);
+                              }),
+                              std::move(mt), nullptr, nullptr, nullptr, false, step);
 }
 
 void MainWindow::DownImageYangPin(const std::string& url,
@@ -138,7 +145,11 @@ void MainWindow::DownData(DownCache& data) {
     host::ViewObject* tile = uiLists[static_cast<size_t>(data.step)].Get();
     if (!tile) return;
     if (host::ViewObject* img = tile->FindChild("Img"))
-        if (auto* raw = img->GetComponent<host::RawImage>()) raw->texture = data.tx;
+        if (auto* raw = img->GetComponent<host::RawImage>()) {
+            raw->texture = data.tx;
+            raw->color = host::Color::White();  // the picture replaces the waiting look
+        }
+    if (host::ViewObject* state = tile->FindChild("State")) state->SetActive(false);
     tile->SetName(data.url);
     if (host::ViewObject* name = tile->FindChild("Name"))
         if (auto* t = name->GetComponent<host::Text>())
@@ -160,6 +171,7 @@ void MainWindow::UpdateImage() {
             if (auto* raw = img->GetComponent<host::RawImage>()) raw->texture.reset();
     }
     stepImg = 0;
+    ++pageGeneration;
 }
 
 void MainWindowTile::Start() {

@@ -8,7 +8,8 @@
 // `downBigMap` and `addScorllImage`. They stand in for screens that are not built yet: only
 // src/app may set them (wiring), and when the pattern browser (ImageManager) and the sample
 // strip (YangPinControl) exist, the calls become direct `GetInstance()` calls and the hooks
-// go. While a hook is unset the call does nothing.
+// go. While a hook is unset the call does nothing. (src/app points `addScorllImage` at the
+// sample pool of src/browse, which this folder cannot include.)
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,9 @@ class MainWindow : public AWindowBase {
     static inline std::int32_t stepImg = 0;
     static inline host::Ref<host::ViewObject> daTu;
     static inline host::Ref<host::ViewObject> daTuYangPin;
+    // Counts the clears of the tiles (UpdateImage): a picture that DownImage asked for before
+    // the last clear is dropped, so it never lands on the page shown now.
+    static inline std::uint64_t pageGeneration = 0;
 
     static constexpr int kTileCount = 14;
     // Indexes of `pages`. A page that opens is a level of shell::BackStack; its back

@@ -1,10 +1,12 @@
 #include "app/Wiring.h"
 
 #include "account/AccountRegistration.h"
+#include "account/MainWindow.h"
 #include "app/AppComponents.h"
 #include "browse/MenuRegistration.h"
 #include "browse/NoteManager.h"
 #include "browse/Phone_MainWindow.h"
+#include "browse/YangPinControl.h"
 #include "download/DownloadRegistration.h"
 #include "host/Registration.h"
 #include "service/ServiceRegistration.h"
@@ -22,6 +24,10 @@ void RegisterComponents() {
     browse::RegisterBrowseComponents();
     browse::RegisterMenuComponents();
     RegisterAppComponents();
+    // The home window hands sample pictures to the desktop sample pool.
+    MainWindow::addScorllImage = [](DownLoadManager::DownCache& data) {
+        if (YangPinControl* pool = YangPinControl::GetInstance()) pool->AddScorllImage(data);
+    };
 }
 
 bool SetServiceAddress(const std::string& url) {

@@ -2,10 +2,14 @@
 
 #include "browse/ColorCardTile.h"
 #include "browse/LinYuControl.h"
+#include "browse/PageHuaWen.h"
 #include "browse/PageLinYu.h"
+#include "browse/PageYangPin.h"
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
+#include "browse/ResultWindow.h"
 #include "browse/TitleBackTarget.h"
+#include "browse/YangPinControl.h"
 #include "host/Registration.h"
 
 namespace browse {
@@ -17,5 +21,9 @@ void RegisterMenuComponents() {
     RegisterTitleBackTarget();
     RegisterLinYuControl();
     RegisterPageLinYu();
+    RegisterYangPinControl();
+    RegisterPageYangPin();
+    RegisterPageHuaWen();
+    RegisterResultWindow();
 }
 }  // namespace browse

@@ -1,7 +1,8 @@
 #pragma once
 // Registers the category menu's component types with the template loader: Phone_Btn,
 // Phone_OnPointer, and the parts of later screens that the menu fills (ColorCardTile,
-// TitleBackTarget), and the sample-book pager with its tile pool (PageLinYu, LinYuControl).
+// TitleBackTarget), and the desktop pagers with their tile pools and windows (PageLinYu,
+// LinYuControl, PageYangPin, YangPinControl, PageHuaWen, ResultWindow).
 // Idempotent.
 namespace browse {
 void RegisterMenuComponents();
