@@ -4,6 +4,7 @@
 #include "browse/DisplayNames.h"
 #include "browse/HtmlColour.h"
 #include "browse/PhoneGrid.h"
+#include "browse/PictureAddress.h"
 #include "browse/TilePlacement.h"
 #include "host/Graphics.h"
 #include "host/Instantiate.h"
@@ -22,6 +23,15 @@ host::ViewObject* PlaceColourTile(const ColourGrid& where, std::int32_t count,
     rows = ApplyGrid(where.grid, count, where.tileHeight, where.phoneSpacing,
                      where.resolutionProportion);
     return tile;
+}
+
+bool AwaitsColourPicture(const std::shared_ptr<JsonData::ColorData>& card,
+                         const DownLoadManager::Callback& callBack) {
+    if (card->ColourValue) return false;
+    if (card->ColourImg && !card->ColourImg->empty())
+        DownLoadManager::Download(PictureAddress(*card->ColourImg), callBack, nullptr, card,
+                                  nullptr, nullptr, true, 0);
+    return true;
 }
 
 void ShowColourValue(host::ViewObject* tile, const std::string& value) {

@@ -27,6 +27,10 @@ struct ColourGrid {
 host::ViewObject* PlaceColourTile(const ColourGrid& where, std::int32_t count,
                                   std::vector<host::Ref<host::ViewObject>>& tiles,
                                   std::int32_t& rows);
+// A card without a colour value asks the picture downloader for its picture, which comes to
+// `callBack` (a card with neither asks for nothing). True when the card has no colour value.
+bool AwaitsColourPicture(const std::shared_ptr<JsonData::ColorData>& card,
+                         const DownLoadManager::Callback& callBack);
 // The swatch "1" of a card with a colour value (a neutral swatch when it does not read).
 void ShowColourValue(host::ViewObject* tile, const std::string& value);
 // The swatch "1" of a card without a colour value shows its downloaded picture; the tile is

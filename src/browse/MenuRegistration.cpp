@@ -1,6 +1,7 @@
 #include "browse/MenuRegistration.h"
 
 #include "browse/ColorCardTile.h"
+#include "browse/ItemScript1.h"
 #include "browse/LinYuControl.h"
 #include "browse/PageHuaWen.h"
 #include "browse/PageLinYu.h"
@@ -9,6 +10,7 @@
 #include "browse/Phone_OnPointer.h"
 #include "browse/ResultWindow.h"
 #include "browse/TitleBackTarget.h"
+#include "browse/TreeUIManager.h"
 #include "browse/YangPinControl.h"
 #include "host/Registration.h"
 
@@ -25,5 +27,7 @@ void RegisterMenuComponents() {
     RegisterPageYangPin();
     RegisterPageHuaWen();
     RegisterResultWindow();
+    RegisterTreeUIManager();
+    RegisterItemScript1();
 }
 }  // namespace browse

@@ -266,13 +266,7 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     if (!card) return;
     ++count;
     h = browse::GridRows(count);
-    if (!card->ColourValue) {
-        if (!card->ColourImg || card->ColourImg->empty()) return;
-        DownLoadManager::Download(browse::PictureAddress(*card->ColourImg),
-                                  Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
-                                  true, 0);
-        return;
-    }
+    if (browse::AwaitsColourPicture(card, Within(&NoteTask::DownData))) return;
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     browse::ShowColourValue(tile, *card->ColourValue);

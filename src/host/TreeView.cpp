@@ -115,17 +115,17 @@ ViewObject* TreeView::MakeRow(TreeViewItem* item) {
 }
 
 void TreeView::LayOut(TreeViewItem* item, ViewObject* row, float y, bool shown) const {
+    if (ViewObject* l = row->Find("Label"))
+        if (Text* t = l->GetComponent<Text>()) t->text = item->label;
+    if (item->icon)
+        if (ViewObject* ic = row->Find("Icon"))
+            if (Image* im = ic->GetComponent<Image>()) im->picture = item->icon;
     if (!shown) {
         row->SetActive(false);
         return;
     }
     row->SetSizeDelta({-indent * item->Depth(), itemHeight});
     row->SetAnchoredPosition({indent * item->Depth(), -y});
-    if (ViewObject* l = row->Find("Label"))
-        if (Text* t = l->GetComponent<Text>()) t->text = item->label;
-    if (item->icon)
-        if (ViewObject* ic = row->Find("Icon"))
-            if (Image* im = ic->GetComponent<Image>()) im->picture = item->icon;
     if (ViewObject* ex = row->Find("Expand")) {
         ex->SetActive(!item->children.empty());
         if (Text* glyph = ex->GetComponent<Text>())

@@ -26,6 +26,7 @@
 #include "account/LoginWindow.h"
 #include "account/MainWindow.h"
 #include "account/RememberedLogin.h"
+#include "browse/MenuRegistration.h"
 #include "browse/Phone_MainWindow.h"
 #include "catalog_demo/Testing.h"
 #include "download/DownLoadManager.h"
@@ -59,6 +60,7 @@ inline void RegisterAll() {
     download::RegisterDownloadComponents();
     account::RegisterAccountComponents();
     browse::RegisterBrowseComponents();
+    browse::RegisterMenuComponents();
 }
 
 inline void UseLayout(const std::string& layout) {

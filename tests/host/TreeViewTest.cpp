@@ -72,6 +72,8 @@ class TreeViewTest : public hosttest::SceneTest {
 TEST_F(TreeViewTest, RowsLastAcrossExpandAndCollapseAndFollowTheDisplayOrder) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "B"}));
     EXPECT_EQ(rows->children().size(), 5u) << "a row for every item, hidden ones inactive";
+    EXPECT_EQ(view->RowOf(a11)->Find("Label")->GetComponent<Text>()->text, "A11")
+        << "a hidden row is labelled too";
     ViewObject* rowOfA1 = view->RowOf(a1);
     auto* recorder = rowOfA1->GetComponent<hosttest::Recorder>();
     recorder->tag = "kept";
