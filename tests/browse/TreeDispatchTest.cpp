@@ -281,6 +281,19 @@ TEST_F(TreeDispatchTest, OpeningAnItemKeepsThePendingAnswerOfTheLastLeaf) {
     ASSERT_TRUE(Pump([&] { return MenuTest::Tiles("Pages/ColorPage/Cards/Grid").size() == 2; }));
 }
 
+TEST_F(TreeDispatchTest, SetStateAsksForAllSamples) {
+    JsonData::mathType = JsonData::MathType::HuaWen;
+    const std::size_t before = recorder->RequestCount();
+    Script("12")->SetState();
+    ASSERT_TRUE(Settle());
+    const auto sent = Since(before);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].path, "/api/service/stuffs-materials");
+    EXPECT_EQ(sent[0].body.rfind("OneclassId=12&TwoclassId=&ThreeclassId=&", 0), 0u)
+        << sent[0].body;
+    EXPECT_EQ(JsonData::mathType, JsonData::MathType::YangPin);
+}
+
 TEST_F(TreeDispatchTest, AnEmptyColourListSaysSo) {
     ClickAs("46_47_49");
     EXPECT_TRUE(Shown("Pages/ColorPage/Empty"));
