@@ -3,8 +3,12 @@
 #include "browse/ColorCardTile.h"
 #include "browse/ItemScript1.h"
 #include "browse/LinYuControl.h"
+#include "browse/PageChangesCollection.h"
+#include "browse/PageCollect.h"
+#include "browse/PageColorCard.h"
 #include "browse/PageHuaWen.h"
 #include "browse/PageLinYu.h"
+#include "browse/PageSearch.h"
 #include "browse/PageYangPin.h"
 #include "browse/Phone_Btn.h"
 #include "browse/Phone_OnPointer.h"
@@ -27,6 +31,10 @@ void RegisterMenuComponents() {
     RegisterPageYangPin();
     RegisterPageHuaWen();
     RegisterResultWindow();
+    RegisterCollectPagers();
+    RegisterSearchPagers();
+    RegisterPageColorCard();
+    RegisterPageChangesCollection();
     RegisterTreeUIManager();
     RegisterItemScript1();
 }

@@ -21,6 +21,7 @@ void PageLinYu::RequestTile(const RecordPtr& record, std::int32_t position) {
 void PageLinYu::EmptyList() {
     // An empty list still shows one (empty) page.
     ShowView();
+    ShowControls();
     coutPage = 1;
     SetCounterText("1/1");
     UpdateImage(0);

@@ -91,7 +91,9 @@ class Pager : public MonoSingleton<Self> {
             EmptyList();
             return;
         }
-        ShowView();  // first: showing a pager resets its counter
+        // First: showing the view or the controls shows the pager, which resets its counter.
+        ShowView();
+        ShowControls();
         coutPage = cursor_.coutPage();
         SetCounter();
         UpdateImage(0);
@@ -108,8 +110,7 @@ class Pager : public MonoSingleton<Self> {
             if (index >= data.size()) break;
             RequestTile(data[index], i);
         }
-        shown_ = true;
-        if (pages) pages->SetActive(true);
+        ShowControls();
     }
 
     void UpOnClick() {
@@ -139,6 +140,10 @@ class Pager : public MonoSingleton<Self> {
         pageCount->text = std::move(shown);
     }
     void SetCounter() { SetCounterText(cursor_.Counter()); }
+    void ShowControls() {
+        shown_ = true;
+        if (pages) pages->SetActive(true);
+    }
     const PageCursor& cursor() const { return cursor_; }
 
   private:

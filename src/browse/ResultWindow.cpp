@@ -24,12 +24,14 @@ void ResultWindow::ShowFor(host::ViewObject* inside) {
     if (host::ViewObject* parent = self->parent())
         for (host::ViewObject* sibling : parent->children())
             if (sibling != self && sibling->GetComponent<ResultWindow>()) sibling->SetActive(false);
+    if (window->empty) window->empty->SetActive(false);
     self->SetActive(true);
 }
 
 void RegisterResultWindow() {
-    host::RegisterComponent<ResultWindow>(
-        "ResultWindow", [](auto& t) { t.Add("startHidden", &ResultWindow::startHidden); });
+    host::RegisterComponent<ResultWindow>("ResultWindow", [](auto& t) {
+        t.Add("startHidden", &ResultWindow::startHidden).Add("empty", &ResultWindow::empty);
+    });
 }
 
 }  // namespace browse

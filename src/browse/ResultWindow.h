@@ -2,16 +2,19 @@
 // A window of the desktop browse area that shows a paged result list (the pattern window, the
 // sample window). It is created shown, so that the pagers and tile pools inside it register
 // and make their tiles, and hides itself before its first frame unless `startHidden` is off
-// or a pager has shown it already. A pager that shows a page shows its window and hides the
-// other result windows beside it.
+// or a pager has shown it already. A pager that shows a page shows its window, hides the
+// window's empty state (`empty`, the hint shown until a list arrives) and hides the other
+// result windows beside it.
 #include "host/Component.h"
+#include "host/Object.h"
 #include "host/ViewObject.h"
 
 namespace browse {
 
 class ResultWindow : public host::Component {
   public:
-    bool startHidden = true;  // configured
+    bool startHidden = true;            // configured
+    host::Ref<host::ViewObject> empty;  // configured, optional
 
     void Start() override;
 

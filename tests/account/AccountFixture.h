@@ -60,7 +60,7 @@ inline void RegisterAll() {
     download::RegisterDownloadComponents();
     account::RegisterAccountComponents();
     browse::RegisterBrowseComponents();
-    browse::RegisterMenuComponents();
+    browse::RegisterMenuComponents();  // the home window's pagers and pools
 }
 
 inline void UseLayout(const std::string& layout) {

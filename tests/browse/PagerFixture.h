@@ -119,6 +119,10 @@ class PagerTest : public MenuTest {
         std::string error;
         desktop = harness->LoadJson(DesktopJson(), nullptr, &error);
         ASSERT_NE(desktop, nullptr) << error;
+        StartDesktop();
+    }
+    // Runs the first frame of the loaded `desktop` and finds its pagers and pools.
+    void StartDesktop() {
         // As src/app wires it: the home window hands sample pictures to the sample pool.
         MainWindow::addScorllImage = [](DownLoadManager::DownCache& data) {
             if (YangPinControl* pool = YangPinControl::GetInstance()) pool->AddScorllImage(data);
@@ -151,13 +155,13 @@ class PagerTest : public MenuTest {
     }
 
     std::string Counter(const PoolView& view) {
-        return desktop->Find(view.bar + "/Count")->GetComponent<host::Text>()->text;
+        return harness->Find(view.bar + "/Count")->GetComponent<host::Text>()->text;
     }
     void Press(const PoolView& view, const char* button) {
-        desktop->Find(view.bar + "/" + button)->GetComponent<host::Button>()->Press();
+        harness->Find(view.bar + "/" + button)->GetComponent<host::Button>()->Press();
     }
     void TypePage(const PoolView& view, const std::string& text) {
-        desktop->Find(view.bar + "/Input")->GetComponent<host::InputField>()->SetText(text);
+        harness->Find(view.bar + "/Input")->GetComponent<host::InputField>()->SetText(text);
         Press(view, "Go");
     }
     // The names of the shown tiles in position order, once every shown tile has its final
@@ -185,6 +189,25 @@ class PagerTest : public MenuTest {
         return part;
     }
 
+    // Boots against catalog-demo, loads the desktop browse area and asks the demo for its
+    // patterns, samples and sample books (each more than two pages long).
+    void BootDemoDesktop() {
+        BootDemo({1440, 810});
+        ASSERT_TRUE(Settle());
+        LoadDesktop();
+        AskDemoLists();
+    }
+    void AskDemoLists() {
+        allPatterns = AskPatterns();
+        allSamples = AskSamples();
+        allBooks = AskBooks();
+        ASSERT_TRUE(allPatterns && allPatterns->data && allSamples && allSamples->data &&
+                    allBooks && allBooks->data);
+        ASSERT_GT(allPatterns->data->size(), 29u);
+        ASSERT_GT(allSamples->data->size(), 29u);
+        ASSERT_GT(allBooks->data->size(), 29u);
+    }
+
     std::shared_ptr<JsonData::ThreeData> AskPatterns() {
         return Ask<JsonData::ThreeData>(
             [&](auto cb) { return net->PostMaterialModel(cb, 1, 0, 0, 0, "", 0); });
@@ -198,6 +221,8 @@ class PagerTest : public MenuTest {
             [&](auto cb) { return net->PostProductModel(cb, 28); });
     }
 
+    std::shared_ptr<JsonData::ThreeData> allPatterns, allSamples;
+    std::shared_ptr<JsonData::MaterialcategoryBookModelData> allBooks;
     host::ViewObject* desktop = nullptr;
     TurnThePage* patterns = nullptr;
     PageYangPin* samples = nullptr;

@@ -18,17 +18,7 @@ class DemoPagerTest : public PagerTest {
   protected:
     void SetUp() override {
         PagerTest::SetUp();
-        BootDemo({1440, 810});
-        ASSERT_TRUE(Settle());
-        LoadDesktop();
-        allPatterns = AskPatterns();
-        allSamples = AskSamples();
-        allBooks = AskBooks();
-        ASSERT_TRUE(allPatterns && allPatterns->data && allSamples && allSamples->data &&
-                    allBooks && allBooks->data);
-        ASSERT_GT(allPatterns->data->size(), 29u);
-        ASSERT_GT(allSamples->data->size(), 29u);
-        ASSERT_GT(allBooks->data->size(), 29u);
+        BootDemoDesktop();
     }
 
     // A pool with the pager that fills it and the addresses of the records it is given.
@@ -60,9 +50,6 @@ class DemoPagerTest : public PagerTest {
         return {all.begin() + static_cast<std::ptrdiff_t>(from),
                 all.begin() + static_cast<std::ptrdiff_t>(std::min(to, all.size()))};
     }
-
-    std::shared_ptr<JsonData::ThreeData> allPatterns, allSamples;
-    std::shared_ptr<JsonData::MaterialcategoryBookModelData> allBooks;
 };
 
 TEST_F(DemoPagerTest, PagesOfFourteenThroughEveryPool) {
