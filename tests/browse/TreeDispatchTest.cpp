@@ -62,8 +62,9 @@ class TreeDispatchTest : public TreeTest {
     // Back to the start: the tree unfolded, no page and no result window on show.
     void Reset() {
         Unfold();
-        for (const char* path : {"Browse", "Pages/ColorPage", "Pages/ThreeDPage", "Pages/SetPage",
-                                 "Pages/SearchPage", "Pages/CompanyPage", "Pages/CollectionPage"})
+        for (const char* path :
+             {"Browse", "SampleBrowse", "Pages/ColorPage", "Pages/ThreeDPage", "Pages/SetPage",
+              "Pages/SearchPage", "Pages/CompanyPage", "Pages/CollectionPage"})
             root->Find(path)->SetActive(false);
         shell::BackStack::Clear();
     }
@@ -84,11 +85,11 @@ TEST_F(TreeDispatchTest, EveryKindOfItemAsksForItsContentAndShowsItsWindow) {
          "Browse", false, M::HuaWen},
         {"1_2", "", "", "", true, M::Color},
         {"12_17_18", "/api/service/stuffs-materials",
-         "OneclassId=12&TwoclassId=17&ThreeclassId=18&", "", false, M::YangPin},
+         "OneclassId=12&TwoclassId=17&ThreeclassId=18&", "SampleBrowse", false, M::YangPin},
         {"12_17_18_60", "/api/service/stuffs-materials",
-         "OneclassId=12&TwoclassId=17&ThreeclassId=18&", "", false, M::YangPin},
-        {"12_28_34", "/api/service/book-list", "ParentID=34", "", false, M::LingYu},
-        {"12_28_29_30", "/api/service/book-list", "ParentID=30", "", false, M::LingYu},
+         "OneclassId=12&TwoclassId=17&ThreeclassId=18&", "SampleBrowse", false, M::YangPin},
+        {"12_28_34", "/api/service/book-list", "ParentID=34", "SampleBrowse", false, M::LingYu},
+        {"12_28_29_30", "/api/service/book-list", "ParentID=30", "SampleBrowse", false, M::LingYu},
         {"12_28_29", "", "", "", true, M::LingYu},
         {"12_17", "", "", "", true, M::Color},
         {"46_47", "/api/service/Colorcard-List", "ColourAtlaTypeID=47&ColourAtlaTwoType=0&",
@@ -126,12 +127,13 @@ TEST_F(TreeDispatchTest, EveryKindOfItemAsksForItsContentAndShowsItsWindow) {
         }
         if (*c.shown) {
             EXPECT_TRUE(Shown(c.shown));
-            EXPECT_TRUE(shell::BackStack::Contains(root->Find(c.shown)) ||
-                        std::string(c.shown) == "Browse")
+            const bool window = std::string(c.shown).find("Browse") != std::string::npos;
+            EXPECT_EQ(shell::BackStack::Contains(root->Find(c.shown)), !window)
                 << "a page is a level of the back stack";
         }
-        for (const char* page : {"Pages/ColorPage", "Pages/ThreeDPage", "Pages/SetPage",
-                                 "Pages/SearchPage", "Pages/CompanyPage", "Pages/CollectionPage"})
+        for (const char* page :
+             {"Pages/ColorPage", "Pages/ThreeDPage", "Pages/SetPage", "Pages/SearchPage",
+              "Pages/CompanyPage", "Pages/CollectionPage", "Browse", "SampleBrowse"})
             if (std::string(page) != c.shown) {
                 EXPECT_FALSE(Shown(page)) << page;
             }
@@ -143,8 +145,18 @@ TEST_F(TreeDispatchTest, EveryKindOfItemAsksForItsContentAndShowsItsWindow) {
 TEST_F(TreeDispatchTest, TheShownWindowTakesTheItemsIconTextAndCompanyItemsNameTheirPage) {
     Script("1003")->mData = "46_47";
     Row("1003")->Find("Icon/1003")->GetComponent<host::Text>()->text = "标准色卡";
+    const std::string patternTitle = Text("Browse/BG/Name");
     Click("1003");
     EXPECT_EQ(Text("Pages/ColorPage/Title"), "标准色卡");
+    EXPECT_EQ(Text("Browse/BG/Name"), patternTitle) << "the pattern window shows no colour cards";
+    Unfold();
+    Script("1003")->mData = "12_17_18";
+    Click("1003");
+    EXPECT_EQ(Text("SampleBrowse/BG/Name"), "标准色卡");
+    Unfold();
+    Script("1003")->mData = "1_2_3";
+    Click("1003");
+    EXPECT_EQ(Text("Browse/BG/Name"), "标准色卡");
 
     struct Page {
         const char* data;
