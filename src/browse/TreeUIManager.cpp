@@ -69,6 +69,9 @@ void TreeUIManager::Start() {
     if (host::TreeView* view = mTreeView.Get())
         clickSubscription_ = static_cast<int>(
             view->onItemClick.Add([this](host::TreeViewItem* item) { OnClick(item); }));
+    const host::ViewObject* card = viewObject();
+    unfolded_ = {card->anchorMin(), card->anchorMax(), card->pivot(), card->anchoredPosition(),
+                 card->sizeDelta()};
     if (host::ViewObject* h = header.Get())
         shell::BindClick(h, [this] {
             host::TreeView* view = mTreeView.Get();
@@ -81,14 +84,29 @@ void TreeUIManager::Fold(bool folded) {
 }
 
 void TreeUIManager::Update() {
-    // The header's glyph follows the tree, whoever folded it.
+    // The card and its header's glyph follow the tree, whoever folded it.
     host::TreeView* view = mTreeView.Get();
+    if (!view) return;
+    const bool folded = !view->viewObject()->activeSelf();
+    if (folded == folded_) return;
+    folded_ = folded;
+    host::ViewObject* card = viewObject();
+    if (folded) {
+        // The header alone, where the card's top edge was.
+        const float top = unfolded_.position.y + unfolded_.size.y * (1 - unfolded_.pivot.y);
+        card->SetAnchors({unfolded_.anchorMin.x, 1}, {unfolded_.anchorMax.x, 1});
+        card->SetPivot({unfolded_.pivot.x, 1});
+        card->SetAnchoredPosition({unfolded_.position.x, top});
+        card->SetSizeDelta({unfolded_.size.x, foldedHeight});
+    } else {
+        card->SetAnchors(unfolded_.anchorMin, unfolded_.anchorMax);
+        card->SetPivot(unfolded_.pivot);
+        card->SetAnchoredPosition(unfolded_.position);
+        card->SetSizeDelta(unfolded_.size);
+    }
     host::ViewObject* fold = header ? header->FindChild("Fold") : nullptr;
-    auto* glyph = fold ? fold->GetComponent<host::Text>() : nullptr;
-    if (!view || !glyph) return;
-    const char* wanted = view->viewObject()->activeSelf() ? host::TreeView::kExpandedGlyph
-                                                          : host::TreeView::kCollapsedGlyph;
-    if (glyph->text != wanted) glyph->text = wanted;
+    if (auto* glyph = fold ? fold->GetComponent<host::Text>() : nullptr)
+        glyph->text = folded ? host::TreeView::kCollapsedGlyph : host::TreeView::kExpandedGlyph;
 }
 
 void TreeUIManager::OnDestroy() {
@@ -349,7 +367,8 @@ void RegisterTreeUIManager() {
         t.Add("DontDes", &TreeUIManager::DontDes)
             .Add("mTreeView", &TreeUIManager::mTreeView)
             .Add("header", &TreeUIManager::header)
-            .Add("hint", &TreeUIManager::hint);
+            .Add("hint", &TreeUIManager::hint)
+            .Add("foldedHeight", &TreeUIManager::foldedHeight);
     });
 }
 }  // namespace browse

@@ -27,6 +27,8 @@ class TreeUIManager : public MonoSingleton<TreeUIManager> {
     // which) and the hint shown until the first category arrives.
     host::Ref<host::ViewObject> header;
     host::Ref<host::ViewObject> hint;
+    // Configured: the card's height while the tree is folded (its header alone).
+    float foldedHeight = 72;
     std::int32_t mCurSelectedItemId = 0;       // the control's id of the item clicked last
     std::int32_t mNewItemCount = 0;            // items appended so far
     std::vector<host::TreeViewItem*> flowers;  // the root items, in answer order
@@ -76,6 +78,12 @@ class TreeUIManager : public MonoSingleton<TreeUIManager> {
     host::TreeViewItem* ItemOf(const NetWork::Item& item) const;
     void OnClick(host::TreeViewItem* item);
 
+    // The card's rectangle while unfolded, and whether it is folded now.
+    struct CardRect {
+        host::Vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    CardRect unfolded_{};
+    bool folded_ = false;
     int clickSubscription_ = 0;
 };
 

@@ -178,6 +178,9 @@ TEST_F(CategoryTreeTest, SearchThreeDAndSettingsOpenTheirPagesAtOnce) {
         EXPECT_TRUE(Shown(c.page));
         EXPECT_EQ(Text(std::string(c.page) + "/Title"), c.title);
         EXPECT_FALSE(Shown("Tree/CategoryTree")) << "the tree folds under its header";
+        harness->RunFrames(1);
+        EXPECT_EQ(root->Find("Tree")->sizeDelta().y, manager->foldedHeight) << "the card with it";
+        EXPECT_EQ(Text("Tree/Title/Fold"), host::TreeView::kCollapsedGlyph);
         EXPECT_TRUE(shell::BackStack::Contains(root->Find(c.page)));
         // Escape leaves the page.
         EXPECT_TRUE(shell::BackStack::Back());
@@ -188,6 +191,7 @@ TEST_F(CategoryTreeTest, SearchThreeDAndSettingsOpenTheirPagesAtOnce) {
     harness->RunFrames(1);
     EXPECT_TRUE(Shown("Tree/CategoryTree"));
     EXPECT_EQ(Text("Tree/Title/Fold"), host::TreeView::kExpandedGlyph);
+    EXPECT_EQ(root->Find("Tree")->sizeDelta().y, -104) << "the card as tall as the window again";
 }
 
 TEST_F(CategoryTreeTest, AColourCardLeafFillsTheColourWindowsGrid) {

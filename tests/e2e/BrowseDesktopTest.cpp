@@ -2,6 +2,7 @@
 // the left opens 数字样品 down to a leaf whose samples fill the sample window 14 at a time; the
 // pager goes forward, back and to a typed page; a pattern leaf and a colour-card leaf show
 // their windows, and Escape leaves the colour page. Screenshots go to docs/screenshots.
+#include <algorithm>
 #include <functional>
 
 #include "E2eFixture.h"
@@ -91,6 +92,7 @@ TEST_P(BrowseDesktopTest, TreeToLeafPagesPatternsColoursAndBack) {
     std::filesystem::remove_all(dir / "data");
     const std::string of = "/" + std::to_string(pages);
     const std::string endTree = dir / "end.json";
+    const std::string coloursTree = dir / "colours.json";
     r = Run(std::string(kSignIn) + kToLeaf +
             "click CategoryTree/Rows/12_17_18\n"
             "wait-text SampleBrowse/SamplePager/Count 1" +
@@ -140,6 +142,9 @@ TEST_P(BrowseDesktopTest, TreeToLeafPagesPatternsColoursAndBack) {
             "screenshot " +
             Shot("browse-colours") +
             "\n"
+            "dump-tree " +
+            coloursTree +
+            "\n"
             "key Escape\n"
             "wait-hidden Pages/ColorPage 5\n"
             "wait-shown Browse/Pager 5\n"
@@ -151,9 +156,27 @@ TEST_P(BrowseDesktopTest, TreeToLeafPagesPatternsColoursAndBack) {
     EXPECT_GE(ShownChildren(FindTail(end->doc, "Browse/Content")), 1)
         << "after Escape the pattern window shows its page again";
 
-    // The colour page's cards are drawn: the first card's swatch is not the page's white.
+    // The colour page's cards are drawn: each swatch shows a colour, not the page's white or
+    // the empty grey.
     auto colours = app_test::ReadPng(Shot("browse-colours"));
-    ASSERT_TRUE(colours);
+    auto coloursDump = app_test::ReadTree(coloursTree);
+    ASSERT_TRUE(colours && coloursDump);
+    const nlohmann::json* grid = FindTail(coloursDump->doc, "Pages/ColorPage/Cards/Grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(ShownChildren(grid), 9);
+    int coloured = 0;
+    for (const auto& card : (*grid)["children"]) {
+        if (!card.value("shown", false) || !card.contains("children")) continue;
+        for (const auto& part : card["children"]) {
+            if (part.value("name", "") != "1") continue;
+            const app_test::PixelRect r = app_test::ToPixels(part, colours->height);
+            if (r.cy() <= 0 || r.cy() >= colours->height) continue;
+            const std::uint8_t* p = colours->At(r.cx(), r.cy());
+            const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            coloured += spread > 24 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(coloured, 6) << "the red cards show their colour";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BrowseDesktopTest, ::testing::Values("desktop"));
