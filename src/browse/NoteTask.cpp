@@ -1,5 +1,6 @@
 #include "browse/NoteTask.h"
 
+#include "browse/ColorCardTile.h"
 #include "browse/ColourTiles.h"
 #include "browse/DisplayNames.h"
 #include "browse/NoteManager.h"
@@ -266,7 +267,13 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     if (!card) return;
     ++count;
     h = browse::GridRows(count);
-    if (browse::AwaitsColourPicture(card, Within(&NoteTask::DownData))) return;
+    if (!card->ColourValue) {
+        if (!card->ColourImg || card->ColourImg->empty()) return;
+        DownLoadManager::Download(browse::PictureAddress(*card->ColourImg),
+                                  Within(&NoteTask::DownData), nullptr, card, nullptr, nullptr,
+                                  true, 0);
+        return;
+    }
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
     browse::ShowColourValue(tile, *card->ColourValue);
