@@ -57,100 +57,91 @@ int ShownChildren(const nlohmann::json* node) {
 
 TEST_P(BrowseDesktopTest, TreeToLeafPagesPatternsColoursAndBack) {
     ASSERT_TRUE(demo->Start());
-    // First walk: the tree, and the leaf's first page (how many pages the leaf has).
+    // The wood samples of the demo catalogue fill four pages of 14.
+    const std::string of = "/4";
     const std::string leafTree = dir / "leaf.json";
-    auto r = Run(std::string(kSignIn) + kToLeaf +
-                 "sleep 0.5\n"
-                 "screenshot " +
-                 Shot("browse-tree") +
-                 "\n"
-                 "click CategoryTree/Rows/12_17_18\n"
-                 "wait-shown SampleBrowse/SamplePager 10\n"
-                 "wait-hidden Overlay/Loading 10\n"
-                 "sleep 2\n"
-                 "screenshot " +
-                 Shot("browse-leaf") +
-                 "\n"
-                 "dump-tree " +
-                 leafTree + "\nquit\n");
+    const std::string endTree = dir / "end.json";
+    const std::string coloursTree = dir / "colours.json";
+    const auto r =
+        Run(std::string(kSignIn) + kToLeaf +
+                "sleep 0.5\n"
+                "screenshot " +
+                Shot("browse-tree") +
+                "\n"
+                "click CategoryTree/Rows/12_17_18\n"
+                "wait-text SampleBrowse/SamplePager/Count 1" +
+                of +
+                " 10\n"
+                "wait-hidden Overlay/Loading 10\n"
+                "sleep 2\n"
+                "screenshot " +
+                Shot("browse-leaf") +
+                "\n"
+                "dump-tree " +
+                leafTree +
+                "\n"
+                // Forward, back, and a typed page number.
+                "click SampleBrowse/SamplePager/Down\n"
+                "wait-text SampleBrowse/SamplePager/Count 2" +
+                of +
+                " 10\n"
+                "wait-hidden Overlay/Loading 10\n"
+                "sleep 1.5\n"
+                "screenshot " +
+                Shot("browse-page2") +
+                "\n"
+                "click SampleBrowse/SamplePager/Up\n"
+                "wait-text SampleBrowse/SamplePager/Count 1" +
+                of +
+                " 10\n"
+                "type SampleBrowse/SamplePager/Input 3\n"
+                "wait-text SampleBrowse/SamplePager/Count 3" +
+                of +
+                " 10\n"
+                // The tree unfolds from its header; a pattern leaf (数字花纹 / 几何纹 / 条纹).
+                "click Tree/Title\n"
+                "wait-shown CategoryTree/Rows/1 5\n"
+                "click CategoryTree/Rows/1\n"
+                "wait-shown CategoryTree/Rows/1_2 5\n"
+                "click CategoryTree/Rows/1_2\n"
+                "wait-shown CategoryTree/Rows/1_2_3 5\n"
+                "click CategoryTree/Rows/1_2_3\n"
+                "wait-shown Browse/Pager 10\n"
+                "wait-text Browse/BG/Name 条纹 5\n"
+                "wait-hidden SampleBrowse 5\n"
+                // A colour-card leaf (数字色彩 / 标准色卡 / 红色系).
+                "click Tree/Title\n"
+                "wait-shown CategoryTree/Rows/46 5\n"
+                "click CategoryTree/Rows/46\n"
+                "wait-shown CategoryTree/Rows/46_47 5\n"
+                "click CategoryTree/Rows/46_47\n"
+                "wait-text Pages/ColorPage/Title 标准色卡 10\n"
+                "click Tree/Title\n"
+                "wait-shown CategoryTree/Rows/46_47_49 5\n"
+                "click CategoryTree/Rows/46_47_49\n"
+                "wait-text Pages/ColorPage/Title 红色系 10\n"
+                "wait-hidden Overlay/Loading 10\n"
+                "sleep 1\n"
+                "screenshot " +
+                Shot("browse-colours") +
+                "\n"
+                "dump-tree " +
+                coloursTree +
+                "\n"
+                "key Escape\n"
+                "wait-hidden Pages/ColorPage 5\n"
+                "wait-shown Browse/Pager 5\n"
+                "dump-tree " +
+                endTree + "\nquit\n",
+            120);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto leaf = app_test::ReadTree(leafTree);
     ASSERT_TRUE(leaf);
-    const nlohmann::json* count = FindTail(leaf->doc, "SampleBrowse/SamplePager/Count");
-    ASSERT_NE(count, nullptr);
-    const std::string counter = count->value("text", "");
-    ASSERT_EQ(counter.rfind("1/", 0), 0u) << counter;
-    const int pages = std::stoi(counter.substr(2));
-    ASSERT_GE(pages, 3) << "the leaf needs three pages for this walk";
     EXPECT_EQ(ShownChildren(FindTail(leaf->doc, "SampleBrowse/Samples")), 14);
     EXPECT_EQ(FindTail(leaf->doc, "SampleBrowse/BG/Name")->value("text", ""), "木纹");
     EXPECT_FALSE(FindTail(leaf->doc, "Tree/CategoryTree")->value("shown", true))
         << "the tree folds under its header once a leaf is chosen";
 
-    // Second walk: forward, back, a typed page; then a pattern leaf, a colour-card leaf, Escape.
-    // It signs in afresh (without the login the first walk remembered).
-    std::filesystem::remove_all(dir / "data");
-    const std::string of = "/" + std::to_string(pages);
-    const std::string endTree = dir / "end.json";
-    const std::string coloursTree = dir / "colours.json";
-    r = Run(std::string(kSignIn) + kToLeaf +
-            "click CategoryTree/Rows/12_17_18\n"
-            "wait-text SampleBrowse/SamplePager/Count 1" +
-            of +
-            " 10\n"
-            "click SampleBrowse/SamplePager/Down\n"
-            "wait-text SampleBrowse/SamplePager/Count 2" +
-            of +
-            " 10\n"
-            "wait-hidden Overlay/Loading 10\n"
-            "sleep 1.5\n"
-            "screenshot " +
-            Shot("browse-page2") +
-            "\n"
-            "click SampleBrowse/SamplePager/Up\n"
-            "wait-text SampleBrowse/SamplePager/Count 1" +
-            of +
-            " 10\n"
-            "type SampleBrowse/SamplePager/Input 3\n"
-            "wait-text SampleBrowse/SamplePager/Count 3" +
-            of +
-            " 10\n"
-            // The tree unfolds from its header; a pattern leaf (数字花纹 / 几何纹 / 条纹).
-            "click Tree/Title\n"
-            "wait-shown CategoryTree/Rows/1 5\n"
-            "click CategoryTree/Rows/1\n"
-            "wait-shown CategoryTree/Rows/1_2 5\n"
-            "click CategoryTree/Rows/1_2\n"
-            "wait-shown CategoryTree/Rows/1_2_3 5\n"
-            "click CategoryTree/Rows/1_2_3\n"
-            "wait-shown Browse/Pager 10\n"
-            "wait-text Browse/BG/Name 条纹 5\n"
-            "wait-hidden SampleBrowse 5\n"
-            // A colour-card leaf (数字色彩 / 标准色卡 / 红色系).
-            "click Tree/Title\n"
-            "wait-shown CategoryTree/Rows/46 5\n"
-            "click CategoryTree/Rows/46\n"
-            "wait-shown CategoryTree/Rows/46_47 5\n"
-            "click CategoryTree/Rows/46_47\n"
-            "wait-text Pages/ColorPage/Title 标准色卡 10\n"
-            "click Tree/Title\n"
-            "wait-shown CategoryTree/Rows/46_47_49 5\n"
-            "click CategoryTree/Rows/46_47_49\n"
-            "wait-text Pages/ColorPage/Title 红色系 10\n"
-            "wait-hidden Overlay/Loading 10\n"
-            "sleep 1\n"
-            "screenshot " +
-            Shot("browse-colours") +
-            "\n"
-            "dump-tree " +
-            coloursTree +
-            "\n"
-            "key Escape\n"
-            "wait-hidden Pages/ColorPage 5\n"
-            "wait-shown Browse/Pager 5\n"
-            "dump-tree " +
-            endTree + "\nquit\n");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
     auto end = app_test::ReadTree(endTree);
     ASSERT_TRUE(end);
     EXPECT_GE(ShownChildren(FindTail(end->doc, "Browse/Content")), 1)
