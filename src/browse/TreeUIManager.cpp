@@ -191,8 +191,12 @@ host::TreeViewItem* TreeUIManager::ItemOf(const NetWork::Item& item) const {
     return id && view ? view->FindById(*id) : nullptr;
 }
 
-void TreeUIManager::UpdateData(std::int32_t id, const std::string& name) {
+void TreeUIManager::UpdateData(std::int32_t id, const std::string& given) {
     const std::string data = std::to_string(id);
+    // A root without a name in the current language shows its Chinese one.
+    const auto chinese = JsonData::chineseDic.find(data);
+    const std::string name =
+        given.empty() && chinese != JsonData::chineseDic.end() ? chinese->second : given;
     switch (id) {
         case 1:
         case 12:

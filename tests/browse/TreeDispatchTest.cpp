@@ -293,6 +293,19 @@ TEST_F(TreeDispatchTest, OpeningAnItemKeepsThePendingAnswerOfTheLastLeaf) {
     ASSERT_TRUE(Pump([&] { return MenuTest::Tiles("Pages/ColorPage/Cards/Grid").size() == 2; }));
 }
 
+TEST_F(TreeDispatchTest, InEnglishTheItemsAreNamedInEnglishWhereTheyCan) {
+    view->Clear();
+    JsonData::isChinese = false;
+    net->Create(net->GetStuffs());
+    ASSERT_TRUE(Settle());
+    const auto label = [&](const std::string& data) { return MenuTest::Label(Row(data), "Label"); };
+    EXPECT_EQ(label("1"), "Digital patterns");
+    EXPECT_EQ(label("56"), "企业信息") << "no English name: the Chinese one, not an empty row";
+    EXPECT_EQ(label("1003"), "Settings");
+    EXPECT_EQ(label("57_1000"), "Digital pattern");
+    EXPECT_EQ(Script("1")->IconText(), "Digital patterns");
+}
+
 TEST_F(TreeDispatchTest, SetStateAsksForAllSamples) {
     JsonData::mathType = JsonData::MathType::HuaWen;
     const std::size_t before = recorder->RequestCount();
