@@ -1,6 +1,7 @@
 #include "browse/MenuRegistration.h"
 
 #include "browse/ColorCardTile.h"
+#include "browse/ItemScript1.h"
 #include "browse/LinYuControl.h"
 #include "browse/PageChangesCollection.h"
 #include "browse/PageCollect.h"
@@ -15,6 +16,7 @@
 #include "browse/SectionTabs.h"
 #include "browse/SectionTitleBack.h"
 #include "browse/TitleBackTarget.h"
+#include "browse/TreeUIManager.h"
 #include "browse/VisiblePictures.h"
 #include "browse/YangPinControl.h"
 #include "host/Registration.h"
@@ -39,5 +41,7 @@ void RegisterMenuComponents() {
     RegisterSearchPagers();
     RegisterPageColorCard();
     RegisterPageChangesCollection();
+    RegisterTreeUIManager();
+    RegisterItemScript1();
 }
 }  // namespace browse

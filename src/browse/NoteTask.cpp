@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "browse/ColorCardTile.h"
+#include "browse/ColourTiles.h"
 #include "browse/DisplayNames.h"
-#include "browse/HtmlColour.h"
 #include "browse/NoteManager.h"
 #include "browse/PhoneGrid.h"
 #include "browse/PictureAddress.h"
@@ -346,21 +346,14 @@ void NoteTask::FreshScorllImageData(const std::shared_ptr<JsonData::ColorData>& 
     }
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
-    if (host::ViewObject* swatch = tile->Find("1"))
-        if (auto* image = swatch->GetComponent<host::Image>())
-            image->color = browse::SwatchColour(*card->ColourValue);
-    CompleteColourTile(tile, card, nullptr);
+    browse::ShowColourValue(tile, *card->ColourValue);
+    browse::CompleteColourTile(tile, card, nullptr);
 }
 
 host::ViewObject* NoteTask::PlaceColourTile() {
-    if (!contentImg || !itemTemplateImg) return nullptr;
-    host::ViewObject* tile = host::Instantiate(itemTemplateImg.Get(), contentImg.Get());
-    if (!tile) return nullptr;
-    tile->SetLocalScale({1, 1, 1});
-    uiLists.emplace_back(tile);
-    tile->SetActive(true);
-    h = browse::ApplyGrid(contentImg.Get(), count, kColourTileHeight, true, &resolutionProportion);
-    return tile;
+    return browse::PlaceColourTile(
+        {contentImg.Get(), itemTemplateImg.Get(), kColourTileHeight, true, &resolutionProportion},
+        count, uiLists, h);
 }
 
 void NoteTask::DownData(DownCache& record) {
@@ -372,21 +365,5 @@ void NoteTask::DownData(DownCache& record) {
     if (waiting != waitingCards_.end()) waitingCards_.erase(waiting);
     host::ViewObject* tile = PlaceColourTile();
     if (!tile) return;
-    tile->SetName(card->ColourImg.value_or(""));
-    browse::ShowPicture(tile, "1", record.tx);
-    DownLoadManager::DownCachePtr kept = DownLoadManager::GetDownCache(record.url);
-    if (!kept) kept = std::make_shared<DownCache>(record);
-    CompleteColourTile(tile, card, kept);
-}
-
-void NoteTask::CompleteColourTile(host::ViewObject* tile,
-                                  const std::shared_ptr<JsonData::ColorData>& card,
-                                  const DownLoadManager::DownCachePtr& record) {
-    browse::SetLabel(tile, "Num", card->ColourAtlaNumber.value_or(""));
-    browse::SetLabel(tile, "Name",
-                     browse::LabelFor(card->ColourAtlaName, card->ColourAtlaName_English));
-    if (auto* colourTile = tile->GetComponent<ColorCardTile>()) {
-        colourTile->record = record;
-        colourTile->Take(card);
-    }
+    browse::CompleteColourTile(tile, card, browse::ShowColourPicture(tile, *card, record));
 }

@@ -107,9 +107,6 @@ class NoteTask : public host::Component {
     // A result tile for a downloaded picture, in step order, named with its address.
     host::ViewObject* PlaceResultTile(const DownCache& record);
     host::ViewObject* PlaceColourTile();
-    void CompleteColourTile(host::ViewObject* tile,
-                            const std::shared_ptr<JsonData::ColorData>& card,
-                            const DownLoadManager::DownCachePtr& record);
     // A download callback that reaches this menu only within the same opening (and, with
     // `sameFill`, the same result fill). With `step`, the record reaches `op` with that step:
     // every request of an address gets the one record, with the first request's step.
