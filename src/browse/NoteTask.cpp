@@ -225,7 +225,7 @@ void NoteTask::PictureFailed(const std::string& url) {
             if (auto* image = swatch->GetComponent<host::Image>())
                 image->color = browse::tile_picture::kEmptyFill;
         browse::tile_picture::ShowBroken(tile);
-        CompleteColourTile(tile, w.card, nullptr);
+        browse::CompleteColourTile(tile, w.card, nullptr);
     }
 }
 
