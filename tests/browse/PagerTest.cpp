@@ -94,8 +94,11 @@ TEST_F(DemoPagerTest, PagesOfFourteenThroughEveryPool) {
             // The same 14 tiles, page after page, and nothing else in the pool.
             EXPECT_EQ(view.tiles(), tiles);
             EXPECT_EQ(container->childCount(), 14u);
-            for (const auto& tile : view.tiles())
-                if (tile->activeSelf()) EXPECT_EQ(LookOf(tile.Get()), Look::Shown) << tile->name();
+            for (const auto& tile : view.tiles()) {
+                if (tile->activeSelf()) {
+                    EXPECT_EQ(LookOf(tile.Get()), Look::Shown) << tile->name();
+                }
+            }
         }
     }
 }
