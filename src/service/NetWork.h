@@ -143,12 +143,27 @@ class NetWork : public MonoSingleton<NetWork> {
     host::Task PostUserUpdate(String password, std::int32_t sex, String email, String phoneNumber);
 
     // --- collections
+    // The outcome of a store or unstore request. `taken`: the service answered with a 2xx
+    // status and its ResponseStatus, when the answer carries one, is 200. Otherwise `message`
+    // says why in words: the error text of a failed request, or the service's
+    // ResponseMessage (its status when the message is empty) for a refused change.
+    struct CollectionChange {
+        bool taken = false;
+        std::string message;
+    };
+    using CollectionDone = std::function<void(const CollectionChange&)>;
+
     host::Task PostMaterial(std::int32_t cid, std::int32_t mid);
     host::Task CancelMaterial(std::int32_t cid, std::int32_t mid);
+    // The same requests, telling `done` how they ended (also after the error panel showed).
+    host::Task PostMaterial(std::int32_t cid, std::int32_t mid, CollectionDone done);
+    host::Task CancelMaterial(std::int32_t cid, std::int32_t mid, CollectionDone done);
     host::Task ShowMaterials(std::function<void(Answer<JsonData::ThreeData>)> callBack,
                              std::int32_t cid, std::int32_t OneclassId);
     host::Task ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid);
     host::Task CancelColorCard(std::int32_t cid, std::int32_t mid);
+    host::Task ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid, CollectionDone done);
+    host::Task CancelColorCard(std::int32_t cid, std::int32_t mid, CollectionDone done);
     host::Task ShowColorCard(std::function<void(Answer<JsonData::ColorList>)> callBack,
                              std::int32_t cid);
 
@@ -233,9 +248,10 @@ class NetWork : public MonoSingleton<NetWork> {
     // `onAnswer` or takes the failure path (error panel; the indicator stays).
     template <class R>
     host::Task RunQuery(Query query, std::function<void(Answer<R>)> onAnswer);
-    // A store or unstore request: sends, logs the answer body on success.
+    // A store or unstore request: sends, logs the answer body on success, and tells `done`
+    // (when set) whether the service took the change.
     host::Task SendCollectionChange(std::string_view operation, std::string path,
-                                    platform::FormEncoding fields);
+                                    platform::FormEncoding fields, CollectionDone done);
     void Log(std::string_view line) const;
     void LogError(std::string_view line) const;
 

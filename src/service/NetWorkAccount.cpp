@@ -186,12 +186,13 @@ host::Task NetWork::PostUserUpdate(String password, std::int32_t sex, String ema
 // ---- collections
 
 host::Task NetWork::SendCollectionChange(std::string_view operation, std::string path,
-                                         platform::FormEncoding fields) {
+                                         platform::FormEncoding fields, CollectionDone done) {
     const std::string name(operation);
     const auto response =
         co_await HttpAwait(BuildRequest(Method::Post, path, fields, Limit::Timeout));
     if (!response.Ok()) {
         ShowRequestError(path, response.errorText);
+        if (done) done({false, RedactSecrets(response.errorText)});
         co_return;
     }
     // The answer is logged as a line of its own, bounded: a service that answers with a
@@ -202,27 +203,61 @@ host::Task NetWork::SendCollectionChange(std::string_view operation, std::string
         if (c == '\r' || c == '\n') c = ' ';
     if (response.body.size() > kMaxLogged) body += " …";
     Log(name + ": " + body);
+    if (!done) co_return;
+    // A 2xx answer may still refuse the change in its status members. An answer that does
+    // not read as status members (no JSON, other members) is taken as the HTTP status says.
+    const auto read = co_await ReadAnswerOffThread<JsonData::Register>(response.body);
+    CollectionChange change{true, {}};
+    if (read.record && read.record->ResponseStatus != 0 && read.record->ResponseStatus != 200) {
+        change.taken = false;
+        const std::string message = read.record->ResponseMessage.value_or("");
+        change.message = message.empty()
+                             ? "ResponseStatus " + std::to_string(read.record->ResponseStatus)
+                             : message;
+        LogError(name + ": refused: " + change.message);
+    }
+    done(change);
 }
 
 host::Task NetWork::PostMaterial(std::int32_t cid, std::int32_t mid) {
-    return SendCollectionChange("PostMaterial", "/api/service/materials-store",
-                                platform::FormEncoding().Add("cid", cid).Add("mid", mid));
+    return PostMaterial(cid, mid, nullptr);
 }
 
 host::Task NetWork::CancelMaterial(std::int32_t cid, std::int32_t mid) {
-    return SendCollectionChange("CancelMaterial", "/api/service/materials-unstore",
-                                platform::FormEncoding().Add("cid", cid).Add("mid", mid));
+    return CancelMaterial(cid, mid, nullptr);
 }
 
 host::Task NetWork::ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid) {
-    return SendCollectionChange("ColorCardCollectionMaterial", "/api/service/ColourAtla-store",
-                                platform::FormEncoding().Add("AtlaId", mid).Add("CustomerID", cid));
+    return ColorCardCollectionMaterial(cid, mid, nullptr);
 }
 
 host::Task NetWork::CancelColorCard(std::int32_t cid, std::int32_t mid) {
+    return CancelColorCard(cid, mid, nullptr);
+}
+
+host::Task NetWork::PostMaterial(std::int32_t cid, std::int32_t mid, CollectionDone done) {
+    return SendCollectionChange("PostMaterial", "/api/service/materials-store",
+                                platform::FormEncoding().Add("cid", cid).Add("mid", mid),
+                                std::move(done));
+}
+
+host::Task NetWork::CancelMaterial(std::int32_t cid, std::int32_t mid, CollectionDone done) {
+    return SendCollectionChange("CancelMaterial", "/api/service/materials-unstore",
+                                platform::FormEncoding().Add("cid", cid).Add("mid", mid),
+                                std::move(done));
+}
+
+host::Task NetWork::ColorCardCollectionMaterial(std::int32_t cid, std::int32_t mid,
+                                                CollectionDone done) {
+    return SendCollectionChange("ColorCardCollectionMaterial", "/api/service/ColourAtla-store",
+                                platform::FormEncoding().Add("AtlaId", mid).Add("CustomerID", cid),
+                                std::move(done));
+}
+
+host::Task NetWork::CancelColorCard(std::int32_t cid, std::int32_t mid, CollectionDone done) {
     return SendCollectionChange(
         "CancelColorCard", "/api/service/ColourAtla-unstore",
-        platform::FormEncoding().Add("CustomerID", cid).Add("ColourAtlaId", mid));
+        platform::FormEncoding().Add("CustomerID", cid).Add("ColourAtlaId", mid), std::move(done));
 }
 
 host::Task NetWork::ShowMaterials(std::function<void(Answer<JsonData::ThreeData>)> callBack,

@@ -101,6 +101,34 @@ TEST_F(DemoFlowTest, MaterialQueryAndCollectionRoundTrip) {
     EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
 }
 
+TEST_F(DemoFlowTest, StoreOutcomesFromTheService) {
+    ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
+                      catalog_demo::Server::DemoPassword(demo->options())));
+    NetWork::Answer<JsonData::ThreeData> wood;
+    Run(net->PostMaterialModel([&](auto a) { wood = a; }, 12, 0, 0, 0, std::string(), 0));
+    ASSERT_TRUE(wood && !wood->data->empty()) << ErrorText();
+    const std::int32_t mid = wood->data->front().id;
+    std::vector<NetWork::CollectionChange> outcomes;
+    auto record = [&](const NetWork::CollectionChange& c) { outcomes.push_back(c); };
+
+    Run(net->PostMaterial(JsonData::cid, mid, record));
+    Run(net->PostMaterial(JsonData::cid, mid, record));
+    Run(net->CancelMaterial(JsonData::cid, mid, record));
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const auto& c : outcomes) EXPECT_TRUE(c.taken) << c.message;
+    EXPECT_FALSE(Shown("ErrorPanel")) << ErrorText();
+
+    // An unknown material and another customer's collection are refused.
+    outcomes.clear();
+    Run(net->PostMaterial(JsonData::cid, 999999999, record));
+    Run(net->PostMaterial(JsonData::cid + 1, mid, record));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_FALSE(outcomes[0].taken);
+    EXPECT_NE(outcomes[0].message.find("404"), std::string::npos) << outcomes[0].message;
+    EXPECT_FALSE(outcomes[1].taken);
+    EXPECT_NE(outcomes[1].message.find("403"), std::string::npos) << outcomes[1].message;
+}
+
 TEST_F(DemoFlowTest, ATokenRenewedWhileSignedInStillServesTheCustomer) {
     ASSERT_TRUE(Login(catalog_demo::Server::DemoLogin(),
                       catalog_demo::Server::DemoPassword(demo->options())));

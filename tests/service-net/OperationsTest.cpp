@@ -278,6 +278,49 @@ TEST_F(OperationsTest, StoreRequestsLogTheAnswerBody) {
     EXPECT_TRUE(Logged("CancelColorCard: xxx"));
 }
 
+TEST_F(OperationsTest, StoreRequestsTellTheirOutcome) {
+    // Each answer, sent to all four store and unstore requests in turn.
+    struct Case {
+        const char* name;
+        ScriptedResponse answer;
+        bool taken;
+        std::string message;
+        bool panel;
+    };
+    const std::vector<Case> cases = {
+        {"taken", ScriptedResponse::Body(R"({"ResponseStatus":200,"ResponseMessage":"ok"})"), true,
+         "", false},
+        {"no status members", ScriptedResponse::Body("done"), true, "", false},
+        {"refused with a message",
+         ScriptedResponse::Body(R"({"ResponseStatus":403,"ResponseMessage":"not yours"})"), false,
+         "not yours", false},
+        {"refused without a message", ScriptedResponse::Body(R"({"ResponseStatus":409})"), false,
+         "ResponseStatus 409", false},
+        {"http error", ScriptedResponse::Status(500, "Internal Server Error", "boom"), false,
+         "HTTP/1.1 500 Internal Server Error", true},
+    };
+    using Start = host::Task (NetWork::*)(std::int32_t, std::int32_t, NetWork::CollectionDone);
+    const std::vector<std::pair<std::string, Start>> requests = {
+        {"/api/service/materials-store", &NetWork::PostMaterial},
+        {"/api/service/materials-unstore", &NetWork::CancelMaterial},
+        {"/api/service/ColourAtla-store", &NetWork::ColorCardCollectionMaterial},
+        {"/api/service/ColourAtla-unstore", &NetWork::CancelColorCard},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [path, start] : requests) {
+            SCOPED_TRACE(std::string(c.name) + " " + path);
+            net->CloseWinError(nullptr);
+            server->SetResponse(path, c.answer);
+            std::vector<NetWork::CollectionChange> outcomes;
+            Run((net->*start)(7, 55, [&](const auto& change) { outcomes.push_back(change); }));
+            ASSERT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(outcomes[0].taken, c.taken);
+            EXPECT_EQ(outcomes[0].message, c.message);
+            EXPECT_EQ(Shown("ErrorPanel"), c.panel);
+        }
+    }
+}
+
 TEST_F(OperationsTest, ManyRequestsInFlightEachGetTheirOwnAnswer) {
     server->SetResponse("/api/service/book-list",
                         ScriptedResponse::Body(R"({"data":[{"CategoryId":1}]})").Delay(100));
