@@ -7,6 +7,7 @@
 #include "browse/NoteManager.h"
 #include "browse/Phone_MainWindow.h"
 #include "browse/YangPinControl.h"
+#include "collections/CollectionsRegistration.h"
 #include "download/DownloadRegistration.h"
 #include "host/Registration.h"
 #include "proofing/ProofingRegistration.h"
@@ -25,6 +26,7 @@ void RegisterComponents() {
     browse::RegisterBrowseComponents();
     browse::RegisterMenuComponents();
     proofing::RegisterProofingComponents();
+    collections::RegisterCollectionsComponents();
     RegisterAppComponents();
     // The home window hands sample pictures to the desktop sample pool.
     MainWindow::addScorllImage = [](DownLoadManager::DownCache& data) {

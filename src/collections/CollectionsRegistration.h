@@ -1,0 +1,6 @@
+#pragma once
+
+namespace collections {
+// Registers "CollectButton" and "ContrastButton" with the template loader. Idempotent.
+void RegisterCollectionsComponents();
+}  // namespace collections
