@@ -27,12 +27,7 @@ std::string CollectButton::Key() const {
 
 void CollectButton::JudgetCollection() {
     isCollection = CollectToggles::MaterialCollected(Key());
-    if (label) {
-        if (JsonData::isChinese)
-            label->text = isCollection ? "取消收藏" : "加入收藏";
-        else
-            label->text = isCollection ? "Uncollect" : "Collect";
-    }
+    if (label) label->text = CollectToggles::CollectLabel(isCollection);
     if (mark) mark->picture = isCollection ? collectedImage : notCollectedImage;
 }
 

@@ -140,6 +140,11 @@ std::string CollectToggles::FailureText(bool storing, const std::string& why) {
     return text;
 }
 
+std::string CollectToggles::CollectLabel(bool collected) {
+    if (JsonData::isChinese) return collected ? "取消收藏" : "加入收藏";
+    return collected ? "Uncollect" : "Collect";
+}
+
 std::string CollectToggles::RefusalText(Outcome outcome) {
     switch (outcome) {
         case Outcome::Sent:

@@ -41,6 +41,8 @@ class CollectToggles {
 
     // The sentence shown for a failed toggle, in the interface language.
     static std::string FailureText(bool storing, const std::string& why);
+    // The label of a collect control: what a click will do, in the interface language.
+    static std::string CollectLabel(bool collected);
     // The sentence shown when a toggle could not start.
     static std::string RefusalText(Outcome outcome);
 

@@ -2,10 +2,12 @@
 
 #include "collections/CollectButton.h"
 #include "collections/ContrastButton.h"
+#include "collections/RepeatPressEventTrigger.h"
 
 namespace collections {
 void RegisterCollectionsComponents() {
     RegisterCollectButton();
     RegisterContrastButton();
+    RegisterRepeatPressEventTrigger();
 }
 }  // namespace collections

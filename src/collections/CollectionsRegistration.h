@@ -1,6 +1,7 @@
 #pragma once
 
 namespace collections {
-// Registers "CollectButton" and "ContrastButton" with the template loader. Idempotent.
+// Registers "CollectButton", "ContrastButton" and "RepeatPressEventTrigger" with the template
+// loader. Idempotent.
 void RegisterCollectionsComponents();
 }  // namespace collections

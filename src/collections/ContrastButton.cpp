@@ -31,8 +31,7 @@ void ContrastButton::Refresh() {
     if (badge) {
         badge->SetActive(slot >= 0);
         if (host::ViewObject* name = badge->Find("Name"))
-            if (auto* text = name->GetComponent<host::Text>())
-                text->text = slot >= 0 ? "对比" + std::to_string(slot + 1) : std::string();
+            if (auto* text = name->GetComponent<host::Text>()) text->text = BadgeText(slot);
     }
     if (mark) mark->picture = slot >= 0 ? onImage : offImage;
     if (compareControl) compareControl->SetActive(ContrastSet::CanCompare());
@@ -48,6 +47,10 @@ void ContrastButton::OnClick() {
         if (compareControl) compareControl->SetActive(true);
         if (message) message->text = FullText();
     }
+}
+
+std::string ContrastButton::BadgeText(int slot) {
+    return slot >= 0 ? "对比" + std::to_string(slot + 1) : std::string();
 }
 
 std::string ContrastButton::FullText() {

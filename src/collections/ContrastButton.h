@@ -44,6 +44,8 @@ class ContrastButton : public host::Component {
     void Refresh();
     void OnClick();
 
+    // The badge of the entry at `slot` (0 or 1): "对比1" / "对比2"; empty for -1.
+    static std::string BadgeText(int slot);
     // The sentence shown when the set is full, in the interface language.
     static std::string FullText();
 };
