@@ -210,7 +210,15 @@ host::Task NetWork::SendCollectionChange(std::string_view operation, std::string
     CollectionChange change{true, {}};
     if (read.record && read.record->ResponseStatus != 0 && read.record->ResponseStatus != 200) {
         change.taken = false;
-        const std::string message = read.record->ResponseMessage.value_or("");
+        // The service's own words reach the user: cut to a sentence's length, on a
+        // character boundary.
+        constexpr size_t kMaxMessage = 300;
+        std::string message = read.record->ResponseMessage.value_or("");
+        if (message.size() > kMaxMessage) {
+            size_t cut = kMaxMessage;
+            while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+            message = message.substr(0, cut) + "…";
+        }
         change.message = message.empty()
                              ? "ResponseStatus " + std::to_string(read.record->ResponseStatus)
                              : message;

@@ -298,6 +298,10 @@ TEST_F(OperationsTest, StoreRequestsTellTheirOutcome) {
          "ResponseStatus 409", false},
         {"http error", ScriptedResponse::Status(500, "Internal Server Error", "boom"), false,
          "HTTP/1.1 500 Internal Server Error", true},
+        {"refused with a long message",
+         ScriptedResponse::Body(R"({"ResponseStatus":500,"ResponseMessage":")" +
+                                std::string(299, 'x') + "收藏" + R"("})"),
+         false, std::string(299, 'x') + "…", false},
     };
     using Start = host::Task (NetWork::*)(std::int32_t, std::int32_t, NetWork::CollectionDone);
     const std::vector<std::pair<std::string, Start>> requests = {
