@@ -162,7 +162,9 @@ TEST_F(PhoneWindowTest, EachTabShowsItsPanelClosesTheOtherMenusAndOpensItsFirstS
         WaitForCategories(c.panel, c.root, c.first);
         EXPECT_TRUE(Shown(Panel(c.panel) + "/Sections/S" + std::to_string(c.first) + "/ShortLine"));
         // The colour section's first list goes to its colour-card panel.
-        if (c.first == 47) EXPECT_FALSE(Tiles(Panel(c.panel) + "/ColorCard/Content").empty());
+        if (c.first == 47) {
+            EXPECT_FALSE(Tiles(Panel(c.panel) + "/ColorCard/Content").empty());
+        }
         before = c.panel;
     }
 }
