@@ -42,8 +42,8 @@ class PictureList {
     // Forgets the pictures of the last opening; `expected` pictures are asked for now.
     // Returns the number the requests of this opening carry.
     std::uint64_t Open(std::size_t expected);
-    // Closes the open material: every picture still on its way is dropped.
-    void Close() { ++opening_; }
+    // Closes the open material: its pictures go and every picture still on its way is dropped.
+    void Close() { Open(0); }
 
     // Takes a picture of opening `opening`; false (and nothing changes) for another opening.
     // The picture goes by its index-0 form when its address has no "_".

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PriceRightsCases.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,15 +123,7 @@ TEST(PictureListTest, APictureOfAnEarlierOpeningIsDropped) {
 }
 
 TEST(PriceRowsTest, TheRightsChooseOneRowOrNone) {
-    struct Case {
-        bool guide, range;
-        bool showGuide, showRange, showBoth;
-    };
-    const Case cases[] = {{false, false, false, false, false},
-                          {true, false, true, false, false},
-                          {false, true, false, true, false},
-                          {true, true, false, false, true}};
-    for (const Case& c : cases) {
+    for (const price_rights::Case& c : price_rights::kCases) {
         SCOPED_TRACE(std::to_string(c.guide) + std::to_string(c.range));
         const auto rows = browse::detail::PriceRowsFor(c.guide, c.range);
         EXPECT_EQ(rows.guide, c.showGuide);
