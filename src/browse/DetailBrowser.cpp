@@ -271,6 +271,25 @@ void DescribeDetailView(host::FieldTable<T>& t) {
         .Add("Win", &DetailView::Win);
 }
 
+bool OpenDetail(const std::string& url) {
+    switch (JsonData::mathType) {
+        case JsonData::MathType::YangPin:
+            if (ImageManagerYangPin* samples = ImageManagerYangPin::GetInstance()) {
+                samples->DownBigMap(url);
+                return true;
+            }
+            return false;
+        case JsonData::MathType::HuaWen:
+            if (ImageManager* patterns = ImageManager::GetInstance()) {
+                patterns->DownBigMap(url);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
 void RegisterDetailBrowsers() {
     host::RegisterComponent<ImageManagerYangPin>("ImageManagerYangPin",
                                                  [](auto& t) { DescribeDetailView(t); });

@@ -166,4 +166,8 @@ class ImageManager : public browse::DetailBrowser<ImageManager> {
 
 namespace browse {
 void RegisterDetailBrowsers();
-}
+// Opens the detail view of the result tile whose picture address is `url` by the browsing kind
+// (JsonData::mathType): samples or patterns. False when there is no browser for the kind (or
+// none in the scene).
+bool OpenDetail(const std::string& url);
+}  // namespace browse

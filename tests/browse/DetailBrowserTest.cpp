@@ -11,6 +11,7 @@
 #include "PriceRightsCases.h"
 #include "browse/DetailBrowser.h"
 #include "browse/PictureAddress.h"
+#include "host/EventTrigger.h"
 #include "host/Input.h"
 #include "shell/BackStack.h"
 
@@ -361,6 +362,46 @@ TEST_F(DetailBrowserTest, ASwipeOfMoreThanAHundredPixelsPages) {
     EXPECT_EQ(TextAt("SampleWin/Step"), "2/" + total);
     swipe(150);
     EXPECT_EQ(TextAt("SampleWin/Step"), "1/" + total);
+}
+
+TEST_F(DetailBrowserTest, ATapOnAResultTileOpensTheBrowserOfItsKind) {
+    BootDemo();
+    struct Case {
+        const char* section;
+        const char* leaf;
+        const char* window;
+        const char* otherWindow;
+    };
+    const Case cases[] = {{"Samples", "12_17_22", "SampleWin", "PatternWin"},
+                          {"Patterns", "1_2_3", "PatternWin", "SampleWin"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        const std::string panel = std::string(c.section) + "Panel";
+        Open(c.section);
+        ASSERT_TRUE(Pump([&] { return Tile(panel + "/Grid", c.leaf) != nullptr; }));
+        ASSERT_TRUE(Settle());
+        Tap(Tile(panel + "/Grid", c.leaf));
+        ASSERT_TRUE(Pump([&] { return !Tiles(panel + "/Imgs/Grid").empty(); }));
+        host::ViewObject* tile = Tiles(panel + "/Imgs/Grid").front();
+        const std::string key = tile->name();
+        ASSERT_TRUE(JsonData::cacheData.contains(key));
+        harness->RunFrames(1);
+        // The fixture's result tiles have no Button: the tap arrives through their trigger.
+        auto* trigger = tile->GetComponent<host::EventTrigger>();
+        ASSERT_NE(trigger, nullptr);
+        host::PointerEventData tap;
+        trigger->OnPointerClick(tap);
+        EXPECT_TRUE(D(c.window)->activeSelf());
+        EXPECT_FALSE(D(c.otherWindow)->activeSelf());
+        browse::DetailView* view = c.window == std::string("SampleWin")
+                                       ? static_cast<browse::DetailView*>(Samples())
+                                       : static_cast<browse::DetailView*>(Patterns());
+        EXPECT_EQ(view->urlName, key);
+        ASSERT_TRUE(Pump([&] { return !view->pictures().empty(); }));
+        EXPECT_EQ(view->pictures().pictures()[0].material, JsonData::cacheData.at(key));
+        harness->user().PressKey(host::Key::Escape);
+        EXPECT_FALSE(D(c.window)->activeSelf());
+    }
 }
 
 }  // namespace
