@@ -207,6 +207,8 @@ void DetailView::FillRows(const JsonData::MaterialModel& m) {
         host::ViewObject* object = Row(row.name);
         if (!object) continue;
         if (host::Text* data = TextOf(object, "Data")) data->text = row.value;
+        if (host::Text* label = TextOf(object, "Label"))
+            label->text = JsonData::isChinese ? row.name : row.english;
         // A row's parent holds the row and its label; the price rows show by the rights.
         host::ViewObject* holder = object->parent() ? object->parent() : object;
         if (row.name == detail::kGuidePriceRow) Show(holder, prices.guide);

@@ -48,8 +48,9 @@ class DetailView {
     host::Ref<host::ViewObject> maximumBtn;  // enlarge (unset: none)
     host::Ref<host::ViewObject> collectionBtn;
     host::Ref<host::ViewObject> contrastBtn;
-    // The description rows, or their holders (a row is the holder's child named by its label:
-    // "指导价/价格区间" cannot be written as a path).
+    // The description rows, or their holders (a row is the holder's child named by its Chinese
+    // label, with a child "Data" for the value and, optionally, "Label" for the label in the
+    // current language; "指导价/价格区间" cannot be written as a path).
     std::vector<host::Ref<host::ViewObject>> Datas;
     host::Ref<host::ViewObject> backMainWin;  // the close button
     host::Ref<host::ViewObject> Win;          // the browser's window

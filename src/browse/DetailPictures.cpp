@@ -24,9 +24,10 @@ std::string Pick(const JsonData::String& chinese, const JsonData::String& englis
 }
 
 void AddPriceRows(std::vector<Row>& rows, const JsonData::MaterialModel& m) {
-    rows.push_back({kGuidePriceRow, Value(m.Guideprice)});
-    rows.push_back({kPriceRangeRow, Value(m.Pricerange)});
-    rows.push_back({kBothPricesRow, Value(m.Guideprice) + "/" + Value(m.Pricerange)});
+    rows.push_back({kGuidePriceRow, Value(m.Guideprice), "Guide price"});
+    rows.push_back({kPriceRangeRow, Value(m.Pricerange), "Price range"});
+    rows.push_back(
+        {kBothPricesRow, Value(m.Guideprice) + "/" + Value(m.Pricerange), "Guide price / range"});
 }
 
 }  // namespace
@@ -132,15 +133,16 @@ PriceRows PriceRowsFor(bool viewGuidePrice, bool viewPriceRange) {
 
 std::vector<Row> SampleRows(const JsonData::MaterialModel& m, bool chinese) {
     std::vector<Row> rows = {
-        {"样品名称", Pick(m.SampleName, m.SampleName_English, chinese)},
-        {"样品编号", Value(m.SampleNumber)},
-        {"样品本名称", Pick(m.SamplebookName, m.SamplebookName_English, chinese)},
-        {"样品本编号", Value(m.SamplebookNumber)},
-        {"产品规格", Value(m.ProductSpecifications)},
-        {"功能描述", Pick(m.FunctionDescription, m.FunctionDescription_English, chinese)},
-        {"效果描述", Pick(m.EffectDescription, m.EffectDescription_English, chinese)},
-        {"建议应用领域", Pick(m.CategoryList, m.CategoryList_English, chinese)},
-        {"注意事项", Value(m.Matter)},
+        {"样品名称", Pick(m.SampleName, m.SampleName_English, chinese), "Name"},
+        {"样品编号", Value(m.SampleNumber), "Number"},
+        {"样品本名称", Pick(m.SamplebookName, m.SamplebookName_English, chinese), "Sample book"},
+        {"样品本编号", Value(m.SamplebookNumber), "Book number"},
+        {"产品规格", Value(m.ProductSpecifications), "Specification"},
+        {"功能描述", Pick(m.FunctionDescription, m.FunctionDescription_English, chinese),
+         "Function"},
+        {"效果描述", Pick(m.EffectDescription, m.EffectDescription_English, chinese), "Effect"},
+        {"建议应用领域", Pick(m.CategoryList, m.CategoryList_English, chinese), "Fields of use"},
+        {"注意事项", Value(m.Matter), "Notes"},
     };
     AddPriceRows(rows, m);
     return rows;
@@ -148,10 +150,10 @@ std::vector<Row> SampleRows(const JsonData::MaterialModel& m, bool chinese) {
 
 std::vector<Row> PatternRows(const JsonData::MaterialModel& m, bool chinese) {
     std::vector<Row> rows = {
-        {"花纹编号", Value(m.PatternNumber)},
-        {"花纹类别", Pick(m.ThreeclassName, m.ThreeclassName_English, chinese)},
-        {"建议应用领域", Pick(m.CategoryList, m.CategoryList_English, chinese)},
-        {"注意事项", Value(m.Matter)},
+        {"花纹编号", Value(m.PatternNumber), "Number"},
+        {"花纹类别", Pick(m.ThreeclassName, m.ThreeclassName_English, chinese), "Pattern class"},
+        {"建议应用领域", Pick(m.CategoryList, m.CategoryList_English, chinese), "Fields of use"},
+        {"注意事项", Value(m.Matter), "Notes"},
     };
     AddPriceRows(rows, m);
     return rows;

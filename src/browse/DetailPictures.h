@@ -85,10 +85,12 @@ struct PriceRows {
 };
 PriceRows PriceRowsFor(bool viewGuidePrice, bool viewPriceRange);
 
-// One description row: the row object's name (the Chinese label) and the value it shows.
+// One description row: the row object's name (the Chinese label), the value it shows and its
+// label in English.
 struct Row {
     std::string name;
     std::string value;
+    std::string english;
 };
 // The rows of a sample and of a pattern in the language chosen; the three price rows are
 // always listed (their visibility is PriceRowsFor's). A missing value shows as empty.

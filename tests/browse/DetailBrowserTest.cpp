@@ -21,8 +21,9 @@ std::string Rows(const std::string& win, const std::vector<std::string>& names, 
     std::string json;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i) json += ",", *refs += ",";
-        json += R"({"name": "R)" + std::to_string(i) + R"(", "children": [{"name": ")" + names[i] +
-                R"(", "children": [{"name": "Data", "components": [{"type": "Text"}]}]}]})";
+        json +=
+            R"({"name": "R)" + std::to_string(i) + R"(", "children": [{"name": ")" + names[i] +
+            R"(", "children": [{"name": "Data", "components": [{"type": "Text"}]}, {"name": "Label", "components": [{"type": "Text"}]}]}]})";
         *refs += "\"" + win + "/R" + std::to_string(i) + "\"";
     }
     return json;
@@ -214,6 +215,8 @@ TEST_F(DetailBrowserTest, DescriptionRowsFollowTheLanguage) {
                   (chinese ? m.SampleName : m.SampleName_English).value_or(""));
         EXPECT_EQ(RowValue("SampleWin", "功能描述"),
                   (chinese ? m.FunctionDescription : m.FunctionDescription_English).value_or(""));
+        host::ViewObject* label = RowObject("SampleWin", "样品编号")->FindChild("Label");
+        EXPECT_EQ(label->GetComponent<host::Text>()->text, chinese ? "样品编号" : "Number");
         EXPECT_EQ(TextAt("SampleWin/Collect/Text"), chinese ? "加入收藏" : "Add collection");
         EXPECT_EQ(TextAt("SampleWin/Contrast/Text"), chinese ? "加入对比" : "Add contrast");
     }
