@@ -3,6 +3,7 @@
 #include "account/AccountRegistration.h"
 #include "account/MainWindow.h"
 #include "app/AppComponents.h"
+#include "browse/DetailBrowser.h"
 #include "browse/MenuRegistration.h"
 #include "browse/NoteManager.h"
 #include "browse/Phone_MainWindow.h"
@@ -31,6 +32,10 @@ void RegisterComponents() {
     // The home window hands sample pictures to the desktop sample pool.
     MainWindow::addScorllImage = [](DownLoadManager::DownCache& data) {
         if (YangPinControl* pool = YangPinControl::GetInstance()) pool->AddScorllImage(data);
+    };
+    // A double click on a pattern tile of the home window opens the pattern browser.
+    MainWindow::downBigMap = [](const std::string& url) {
+        if (ImageManager* patterns = ImageManager::GetInstance()) patterns->DownBigMap(url);
     };
 }
 

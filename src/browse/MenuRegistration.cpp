@@ -1,6 +1,7 @@
 #include "browse/MenuRegistration.h"
 
 #include "browse/ColorCardTile.h"
+#include "browse/DetailBrowser.h"
 #include "browse/ItemScript1.h"
 #include "browse/LinYuControl.h"
 #include "browse/PageChangesCollection.h"
@@ -43,5 +44,6 @@ void RegisterMenuComponents() {
     RegisterPageChangesCollection();
     RegisterTreeUIManager();
     RegisterItemScript1();
+    RegisterDetailBrowsers();
 }
 }  // namespace browse

@@ -4,6 +4,7 @@
 
 #include "browse/ColorCardTile.h"
 #include "browse/ColourTiles.h"
+#include "browse/DetailBrowser.h"
 #include "browse/DisplayNames.h"
 #include "browse/NoteManager.h"
 #include "browse/PhoneGrid.h"
@@ -278,6 +279,8 @@ void NoteTask::AddScorllImageYangPin(DownCache& record) {
     else if (record.mt)
         label = browse::LabelFor(record.mt->SampleName, record.mt->SampleName_English);
     browse::SetLabel(tile, "Name", label);
+    // A tap opens the material's detail view (by the section's kind, when the tap comes).
+    shell::BindClick(tile, [url = record.url] { browse::OpenDetail(url); });
     tile->SetActive(true);
     h = browse::ApplyGrid(contentImg.Get(), count, kResultTileHeight, true, &resolutionProportion);
 }

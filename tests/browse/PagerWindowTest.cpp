@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PagerWindowFixture.h"
+#include "browse/DetailBrowser.h"
 
 namespace menu_test {
 namespace {
@@ -86,6 +87,36 @@ TEST_F(PagerWindowTest, TheSampleWindowShowsOnePoolAtATime) {
     JsonData::contrastTexture["b"] = {};
     ASSERT_TRUE(harness->Click("SampleBrowse/BG/Contrast"));
     EXPECT_TRUE(harness->IsShown("Pages/ContrastPage"));
+}
+
+// A double click on a sample tile opens the sample browser of the window's detail piece with
+// the tile's sample; clicks too far apart, or on two tiles, open nothing.
+TEST_F(PagerWindowTest, ADoubleClickOnASampleTileOpensTheSampleBrowser) {
+    samples->FreshScorllImage(FirstOf(allSamples, 20));
+    ASSERT_TRUE(Settle());
+    harness->RunFrames(1);
+    auto* pool = YangPinControl::GetInstance();
+    ASSERT_NE(pool, nullptr);
+    host::ViewObject* first = pool->uiLists[0].Get();
+    host::ViewObject* second = pool->uiLists[1].Get();
+    ASSERT_TRUE(JsonData::cacheData.contains(first->name()));
+    const auto click = [](host::ViewObject* tile) { tile->GetComponent<host::Button>()->Press(); };
+    click(first);
+    click(second);
+    EXPECT_FALSE(harness->IsShown("Detail/Sample"));
+    click(first);
+    harness->RunFrames(40);  // well over 0.3 s of frames
+    click(first);
+    EXPECT_FALSE(harness->IsShown("Detail/Sample"));
+    click(first);
+    ASSERT_TRUE(harness->IsShown("Detail/Sample"));
+    auto* browser = ImageManagerYangPin::GetInstance();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->urlName, first->name());
+    ASSERT_TRUE(Pump([&] { return !browser->pictures().empty(); }));
+    EXPECT_EQ(browser->pictures().pictures()[0].material, JsonData::cacheData.at(first->name()));
+    EXPECT_TRUE(harness->Click("Detail/Sample/Back"));
+    EXPECT_FALSE(harness->IsShown("Detail/Sample"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "browse/DetailBrowser.h"
 #include "browse/PhoneGrid.h"
 #include "browse/Phone_MainWindow.h"
 #include "browse/SectionTitleBack.h"
@@ -319,6 +320,43 @@ TEST_F(PhoneWindowTest, AResultPictureThatFailsLeavesABrokenTileInItsPlace) {
     harness->RunFrames(3);
     EXPECT_EQ(Names(results), addresses);
     EXPECT_EQ(look::LookOf(Tile(results, brokenAddress)), look::Look::Broken);
+}
+
+// The phone window's detail piece: a tap on a sample tile opens the sample browser over the
+// section with the tile's sample, next moves to its second picture, Escape closes it and the
+// result grid is there again.
+TEST_F(PhoneWindowTest, ASampleTileOpensTheSampleBrowserAndEscapeClosesIt) {
+    const std::string grid = CategoryGrid("SimplePanel");
+    const std::string results = Panel("SimplePanel") + "/Imgs/Content";
+    Tap(Tile(grid, "12_17_18"));
+    ASSERT_TRUE(Pump([&] { return Tile(grid, "12_17_60") != nullptr; }));
+    ASSERT_TRUE(Settle());
+    Tap(Tile(grid, "12_17_60"));
+    ASSERT_TRUE(Pump([&] { return !Tiles(results).empty(); }));
+    ASSERT_TRUE(Settle());
+    host::ViewObject* tile = Tiles(results).front();
+    const std::string key = tile->name();
+    Tap(tile);
+    ImageManagerYangPin* samples = ImageManagerYangPin::GetInstance();
+    ASSERT_NE(samples, nullptr);
+    EXPECT_TRUE(Shown("Main/Detail/Sample"));
+    EXPECT_FALSE(Shown("Main/Detail/Pattern"));
+    const auto& material = *JsonData::cacheData.at(key);
+    const auto parts = browse::detail::SplitPictureList(material.Imglist);
+    ASSERT_GE(parts.size(), 2u);
+    ASSERT_TRUE(Pump([&] { return samples->pictures().size() == parts.size(); }));
+    const std::string total = std::to_string(parts.size());
+    EXPECT_EQ(Label(At("Main/Detail/Sample/PictureCard"), "Step"), "1/" + total);
+    EXPECT_EQ(Label(At("Main/Detail/Sample/InfoCard/Rows/R0"), "样品名称/Data"),
+              material.SampleName.value_or(""));
+    Press("Main/Detail/Sample/PictureCard/Right");
+    EXPECT_EQ(Label(At("Main/Detail/Sample/PictureCard"), "Step"), "2/" + total);
+
+    // Escape (the phone's back key) leaves the top level: the browser.
+    EXPECT_TRUE(shell::BackStack::Back());
+    EXPECT_FALSE(Shown("Main/Detail/Sample"));
+    EXPECT_TRUE(Shown(Panel("SimplePanel") + "/Imgs"));
+    EXPECT_TRUE(Shown(kTitle));  // the leaf's title bar is the level below
 }
 
 }  // namespace
