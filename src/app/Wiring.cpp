@@ -9,6 +9,7 @@
 #include "browse/Phone_MainWindow.h"
 #include "browse/YangPinControl.h"
 #include "collections/CollectionsRegistration.h"
+#include "collections/DetailToggles.h"
 #include "download/DownloadRegistration.h"
 #include "host/Registration.h"
 #include "proofing/ProofingRegistration.h"
@@ -37,6 +38,8 @@ void RegisterComponents() {
     MainWindow::downBigMap = [](const std::string& url) {
         if (ImageManager* patterns = ImageManager::GetInstance()) patterns->DownBigMap(url);
     };
+    // The detail views' collect and contrast buttons.
+    collections::InstallDetailToggles();
 }
 
 bool SetServiceAddress(const std::string& url) {
