@@ -304,19 +304,27 @@ TEST_F(OperationsTest, StoreRequestsTellTheirOutcome) {
          false, std::string(299, 'x') + "…", false},
     };
     using Start = host::Task (NetWork::*)(std::int32_t, std::int32_t, NetWork::CollectionDone);
-    const std::vector<std::pair<std::string, Start>> requests = {
+    struct Request {
+        std::string path;
+        Start start;
+    };
+    const std::vector<Request> requests = {
         {"/api/service/materials-store", &NetWork::PostMaterial},
         {"/api/service/materials-unstore", &NetWork::CancelMaterial},
         {"/api/service/ColourAtla-store", &NetWork::ColorCardCollectionMaterial},
         {"/api/service/ColourAtla-unstore", &NetWork::CancelColorCard},
     };
+    NetWork& network = *net;
     for (const Case& c : cases) {
-        for (const auto& [path, start] : requests) {
-            SCOPED_TRACE(std::string(c.name) + " " + path);
-            net->CloseWinError(nullptr);
-            server->SetResponse(path, c.answer);
+        for (const Request& request : requests) {
+            SCOPED_TRACE(std::string(c.name) + " " + request.path);
+            network.CloseWinError(nullptr);
+            server->SetResponse(request.path, c.answer);
             std::vector<NetWork::CollectionChange> outcomes;
-            Run((net->*start)(7, 55, [&](const auto& change) { outcomes.push_back(change); }));
+            NetWork::CollectionDone done = [&outcomes](const NetWork::CollectionChange& change) {
+                outcomes.push_back(change);
+            };
+            Run((network.*request.start)(7, 55, std::move(done)));
             ASSERT_EQ(outcomes.size(), 1u);
             EXPECT_EQ(outcomes[0].taken, c.taken);
             EXPECT_EQ(outcomes[0].message, c.message);
