@@ -104,9 +104,14 @@ TEST_F(TileButtonsTest, CollectButtonsFollowTheServiceAndEachOther) {
     // A refused change puts the label back and says why.
     const std::int32_t own = JsonData::cid;
     JsonData::cid = own + 1;
-    Click("tile1/Collect");
-    EXPECT_EQ(Text("tile1/Collect/Text"), "取消收藏");
-    ASSERT_TRUE(Settle());
+    {
+        // The label flips at the click and back at the refusal; the refusal may already be in
+        // by the end of the click's frames, so the marks are counted rather than looked at.
+        JudgeCounter judged;
+        Click("tile1/Collect");
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(judged.count, 2);
+    }
     EXPECT_EQ(Text("tile1/Collect/Text"), "加入收藏");
     EXPECT_TRUE(Shown("ErrorPanel"));
     EXPECT_EQ(ErrorText().rfind("未能加入收藏", 0), 0u) << ErrorText();
