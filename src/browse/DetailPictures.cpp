@@ -137,7 +137,7 @@ std::vector<Row> SampleRows(const JsonData::MaterialModel& m, bool chinese) {
         {"样品编号", Value(m.SampleNumber), "Number"},
         {"样品本名称", Pick(m.SamplebookName, m.SamplebookName_English, chinese), "Sample book"},
         {"样品本编号", Value(m.SamplebookNumber), "Book number"},
-        {"产品规格", Value(m.ProductSpecifications), "Specification"},
+        {"产品规格", Value(m.ProductSpecifications), "Dimensions"},
         {"功能描述", Pick(m.FunctionDescription, m.FunctionDescription_English, chinese),
          "Function"},
         {"效果描述", Pick(m.EffectDescription, m.EffectDescription_English, chinese), "Effect"},
