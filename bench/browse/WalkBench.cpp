@@ -56,6 +56,7 @@
 #include "service/JsonData.h"
 #include "service/NetWork.h"
 #include "shell/ShellRegistration.h"
+#include "support/ServicesScene.h"
 #include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
@@ -74,22 +75,7 @@ double Seconds(Clock::time_point since) {
 using bench::PeakResidentKiB;
 
 std::string ServicesJson() {
-    return R"({
-  "name": "Services", "rect": {"stretch": true},
-  "components": [{"type": "Canvas"},
-    {"type": "NetWork", "DontDes": false, "loginUI": "LoginUI", "loginLog": "LoginUI/Log",
-     "errorUI": "ErrorPanel/Text", "loading": "Loading", "errorObj": "ErrorPanel",
-     "freshBtn": "ErrorPanel/Fresh", "cloaseErrorBtn": "ErrorPanel/Close",
-     "inLoading": "InLoading"},
-    {"type": "DownLoadManager", "tempLoading": "Loading"}],
-  "children": [
-    {"name": "LoginUI", "active": false, "children": [{"name": "Log", "components": [{"type": "Text"}]}]},
-    {"name": "Loading", "active": false},
-    {"name": "InLoading", "active": false},
-    {"name": "ErrorPanel", "active": false, "children": [
-      {"name": "Text", "components": [{"type": "Text"}]},
-      {"name": "Fresh", "components": [{"type": "Image"}, {"type": "Button"}]},
-      {"name": "Close", "components": [{"type": "Image"}, {"type": "Button"}]}]}]})";
+    return test_support::ServicesSceneJson(false);
 }
 
 // The phone's result grid: three columns of 400 x 600 tiles in a scroll view that fills

@@ -6,23 +6,22 @@
 
 namespace browse::tile_picture {
 
+PictureSlot SlotOf(const host::ViewObject* target) {
+    if (!target) return {};
+    if (auto* raw = target->GetComponent<host::RawImage>()) return {raw, &raw->texture};
+    if (auto* image = target->GetComponent<host::Image>()) return {image, &image->picture};
+    return {};
+}
+
 namespace {
 
-// The picture slot of a tile: an Image's picture or a RawImage's texture.
-struct Slot {
-    host::Graphic* graphic = nullptr;
-    host::PicturePtr* picture = nullptr;
-    explicit operator bool() const { return graphic != nullptr; }
-};
+using Slot = PictureSlot;
 
 Slot PictureOf(const host::ViewObject* tile) {
     if (!tile) return {};
     host::ViewObject* img = tile->Find("Mask/Img");
     if (!img) img = tile->FindChild("Img");
-    if (!img) return {};
-    if (auto* raw = img->GetComponent<host::RawImage>()) return {raw, &raw->texture};
-    if (auto* image = img->GetComponent<host::Image>()) return {image, &image->picture};
-    return {};
+    return SlotOf(img);
 }
 
 host::Text* StateOf(const host::ViewObject* tile) {

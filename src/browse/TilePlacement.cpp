@@ -4,6 +4,7 @@
 
 #include "browse/Phone_OnPointer.h"
 #include "browse/TileKey.h"
+#include "browse/TilePicture.h"
 #include "host/Graphics.h"
 #include "host/Instantiate.h"
 #include "host/Scene.h"
@@ -27,12 +28,9 @@ void InsertByStep(host::ViewObject* tile, int step, std::vector<PlacedTile>& pla
 }
 
 void ShowPicture(host::ViewObject* tile, std::string_view path, const host::PicturePtr& picture) {
-    host::ViewObject* target = tile ? tile->Find(path) : nullptr;
-    if (!target) return;
-    if (auto* image = target->GetComponent<host::Image>())
-        image->picture = picture;
-    else if (auto* raw = target->GetComponent<host::RawImage>())
-        raw->texture = picture;
+    if (const tile_picture::PictureSlot slot =
+            tile_picture::SlotOf(tile ? tile->Find(path) : nullptr))
+        *slot.picture = picture;
 }
 
 void SetLabel(host::ViewObject* tile, std::string_view path, const std::string& text) {

@@ -35,6 +35,7 @@
 #include "shell/ShellRegistration.h"
 #include "support/LogCapture.h"
 #include "support/RecordingHttpServer.h"
+#include "support/ServicesScene.h"
 #include "support/TempFolder.h"
 
 namespace menu_test {
@@ -85,23 +86,7 @@ inline std::vector<std::string> KeysWithPictures(const std::string& root, int fi
 
 // The service client with its panels, the module manager and the picture downloader.
 inline std::string ServicesJson() {
-    return R"({
-  "name": "Services", "rect": {"stretch": true},
-  "components": [{"type": "Canvas"},
-    {"type": "NetWork", "DontDes": false, "loginUI": "LoginUI", "loginLog": "LoginUI/Log",
-     "errorUI": "ErrorPanel/Text", "loading": "Loading", "errorObj": "ErrorPanel",
-     "freshBtn": "ErrorPanel/Fresh", "cloaseErrorBtn": "ErrorPanel/Close",
-     "inLoading": "InLoading"},
-    {"type": "ModuleManager", "DontDes": false},
-    {"type": "DownLoadManager", "tempLoading": "Loading"}],
-  "children": [
-    {"name": "LoginUI", "active": false, "children": [{"name": "Log", "components": [{"type": "Text"}]}]},
-    {"name": "Loading", "active": false},
-    {"name": "InLoading", "active": false},
-    {"name": "ErrorPanel", "active": false, "children": [
-      {"name": "Text", "components": [{"type": "Text"}]},
-      {"name": "Fresh", "components": [{"type": "Image"}, {"type": "Button"}]},
-      {"name": "Close", "components": [{"type": "Image"}, {"type": "Button"}]}]}]})";
+    return test_support::ServicesSceneJson(true);
 }
 
 // The section menus, their panels, the title bar and the tile templates.
